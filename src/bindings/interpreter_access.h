@@ -25,7 +25,10 @@ namespace taviron::python {
 // Python. The close waits until no Python thread is between its check of
 // access and the lock, so that none can still reach the interpreter when it
 // finalizes. The destructors that take the lock back are noexcept(false)
-// besides.
+// besides. A thread that already holds the lock when finalization begins
+// (inside a callback or a print) is ended at its next request for the lock,
+// inside Python; every such call goes through CallIntoPython, which parks
+// the thread there, so the unwind never reaches the native frames above.
 
 // Runs `step` with the interpreter lock held and returns true. A thread that
 // holds the lock runs it at once; a Python thread waiting inside
@@ -58,18 +61,30 @@ class InterpreterReleased {
   bool was_waiting_;
 };
 
-// Closes access for threads that do not hold the interpreter lock and waits
-// until every such thread that is still inside RunWithInterpreter has left,
-// and every Python thread already on its way back to the lock holds it. From
-// then on every thread but the finalizing one parks where it would take the
-// lock back. Called with the interpreter lock held; lets it go while it
-// waits.
+// Closes access for threads that do not hold the interpreter lock: first
+// waits until the native work of RunOutsideInterpreter under way has ended
+// (none starts any more), then until every thread that is still inside
+// RunWithInterpreter has left, and every Python thread already on its way
+// back to the lock holds it. From then on every thread but the finalizing
+// one parks where it would take the lock back. Called with the interpreter
+// lock held; lets it go while it waits.
 void CloseInterpreterAccess();
+
+// Runs `work`, which touches no Python object (it may print through
+// RunWithInterpreter), on a Python thread with the interpreter lock let go
+// as InterpreterReleased does, so that other Python threads run meanwhile.
+// Closing access waits for work under way to end: native work must not go
+// on while the process ends, since the static objects it reads are
+// destroyed then. Once access is closing, a thread other than the
+// finalizing one parks instead of starting the work.
+void RunOutsideInterpreter(const std::function<void()>& work);
 
 // Raises the pending Python exception (KeyboardInterrupt from Ctrl-C, or
 // whatever a signal handler raised) as pybind11::error_already_set when a
 // signal handler reports one. Called by the waits that run without the
-// interpreter lock; takes the lock for the check.
+// interpreter lock; on the interpreter's main thread, the one where Python
+// runs signal handlers, takes the lock for the check; elsewhere does
+// nothing.
 void PollPythonSignals();
 
 // Drops one strong reference to object, from any thread, without ever
@@ -88,10 +103,49 @@ void ReleasePythonReference(PyObject* object);
 // once when the module is defined.
 void RememberFinalizingThread(unsigned long thread_ident);
 
+// Runs `call`, a call into Python made by native code, and returns what it
+// returns. The interpreter may end the calling thread inside the call: once
+// finalization has begun, a thread other than the finalizing one that asks
+// for the lock (as a Python call does between bytecodes, and around every
+// wait) is unwound without a C++ exception. Such an unwind would run the
+// destructors of every native frame above, which may drop Python objects
+// without the lock, wait for it, or meet a noexcept frame and end the
+// process. A thread ended inside `call` parks right here instead: it sleeps
+// until the process ends, and no frame above it runs again. `call` itself
+// must hold only plain references (PyObject*), never pybind11 objects.
+template <typename Call>
+auto CallIntoPython(Call&& call) -> decltype(call());
+
 // Whether the calling thread holds the interpreter lock. Unlike
 // PyGILState_Check, which answers yes on every thread once the interpreter
 // is gone, false then.
 bool HoldsInterpreterLock();
+
+namespace interpreter_access_detail {
+
+// Parks the calling thread unless Returned was called: its destructor runs
+// without that only when the thread is unwound out of the guarded call.
+class ParkUnlessReturned {
+ public:
+  ParkUnlessReturned() = default;
+  ~ParkUnlessReturned();
+  ParkUnlessReturned(const ParkUnlessReturned&) = delete;
+  ParkUnlessReturned& operator=(const ParkUnlessReturned&) = delete;
+  void Returned() { returned_ = true; }
+
+ private:
+  bool returned_ = false;
+};
+
+}  // namespace interpreter_access_detail
+
+template <typename Call>
+auto CallIntoPython(Call&& call) -> decltype(call()) {
+  interpreter_access_detail::ParkUnlessReturned guard;
+  auto outcome = call();
+  guard.Returned();
+  return outcome;
+}
 
 }  // namespace taviron::python
 
