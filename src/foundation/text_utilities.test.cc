@@ -188,9 +188,14 @@ TEST(CurrentTimestampTest, IsTheLocalTimeWithMilliseconds) {
     std::strftime(buffer, sizeof buffer, "%F %H:%M:%S", &local);
     return std::string(buffer);
   };
-  const std::string before = local_text(std::time(nullptr));
+  // The stamp reads the precise clock; std::time may read a coarser one that
+  // lags it by a tick, so the bounds are read from the same clock.
+  auto now = [] {
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  };
+  const std::string before = local_text(now());
   const std::string stamp = CurrentTimestamp();
-  const std::string after = local_text(std::time(nullptr));
+  const std::string after = local_text(now());
 
   ASSERT_EQ(stamp.size(), 23u) << stamp;
   const std::string shape = "dddd-dd-dd dd:dd:dd:ddd";
