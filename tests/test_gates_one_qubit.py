@@ -149,8 +149,8 @@ def test_register_objects_as_qubit_lists():
 
 
 def test_empty_and_negative_registers():
-    qc = tl.QuantumCircuit(2)
     empty = tl.QuantumRegister(0, "e")
+    qc = tl.QuantumCircuit(tl.QuantumRegister(2, "q"), empty)
     assert type(qc.h(empty)) is tl.HGate
     assert type(qc.p(0.5, qr=empty)) is tl.PhaseGate
     assert qc.size() == 0
