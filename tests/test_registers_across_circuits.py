@@ -1,13 +1,15 @@
-"""A circuit keeps its own registers. A register condition tests the bits
-that the register stands for in the circuit; building another circuit from
-the same object, or releasing it, changes nothing in a circuit built before."""
+"""A circuit keeps its own registers. A register object given to a circuit's
+method (a gate method, reset, barrier, c_if) stands for that register at its
+place in that circuit; building another circuit from the same object, or
+releasing it, changes nothing in a circuit built before. Only the integer
+items reg[i] follow the object into the circuit built from it last."""
 
 import gc
 
 import pytest
 
 import TavironLib as tl
-from circuit_reference import run_sync
+from circuit_reference import X, assert_state, controlled, evolve, run_sync, ry
 
 SHOTS = 20
 
@@ -82,3 +84,42 @@ def test_c_if_after_another_circuit_names_the_bits_of_the_handles_circuit():
     qc.x(1).c_if(c, 1)                                  # still c of qc: bit 1
     qc.measure(1, 0)
     assert counts(qc) == {"11": SHOTS}
+
+
+def moved_register(cls):
+    """A circuit of q (qubit 0) and s (qubit 1, named w, of class cls); then
+    another circuit is built from s alone, so the object s shows qubit 0."""
+    q, s = tl.QuantumRegister(1, "q"), cls(1, "w")
+    qc = tl.QuantumCircuit(q, s, tl.ClassicalRegister(2, "c"))
+    tl.QuantumCircuit(s)
+    assert s[0] == 0
+    return qc, s
+
+
+# Each form is given the register s (the circuit's qubit 1) after s moved;
+# `ops` is what it does on the dense reference of the circuit's two qubits.
+FORMS = [
+    ("by position", lambda qc, s: qc.x(s), [(X, [1])]),
+    ("as the qubits of a rotation", lambda qc, s: qc.ry(0.7, s), [(ry(0.7), [1])]),
+    ("as controls", lambda qc, s: (qc.x(1), qc.mcx(s, 0)), [(X, [1]), (controlled(X), [1, 0])]),
+    ("to reset", lambda qc, s: (qc.x(1), qc.reset(s)), []),
+    # An item is a plain integer: the index in the circuit built from s last.
+    ("an item", lambda qc, s: qc.x(s[0]), [(X, [0])]),
+]
+CASES = [(cls, *form) for cls in (tl.QuantumRegister, tl.AncillaRegister) for form in FORMS]
+CASES.append((tl.QuantumRegister, "as the qr keyword", lambda qc, s: qc.x(qr=s), [(X, [1])]))
+
+
+@pytest.mark.parametrize("cls, form, apply, ops", CASES,
+                         ids=[f"{c[0].__name__}, {c[1]}" for c in CASES])
+def test_a_register_operand_acts_where_the_circuit_placed_it(cls, form, apply, ops):
+    qc, s = moved_register(cls)
+    apply(qc, s)
+    assert_state(qc, evolve(2, ops))
+
+
+@pytest.mark.parametrize("cls", [tl.QuantumRegister, tl.AncillaRegister])
+def test_a_barrier_on_a_register_lines_up_the_circuits_own_qubits(cls):
+    qc, s = moved_register(cls)
+    assert qc.barrier(s) == 0
+    assert qc.qasm().endswith("// Instructions\nbarrier w[0];\n")
