@@ -148,16 +148,31 @@ def test_register_objects_as_qubit_lists():
     assert_state(qc, expected)
 
 
-def test_empty_and_negative_registers():
-    qc = tl.QuantumCircuit(2)
+def test_empty_and_foreign_registers():
     empty = tl.QuantumRegister(0, "e")
+    qc = tl.QuantumCircuit(tl.QuantumRegister(2, "q"), empty)
     assert type(qc.h(empty)) is tl.HGate
     assert type(qc.p(0.5, qr=empty)) is tl.PhaseGate
     assert qc.size() == 0
-    negative = tl.QuantumRegister(-1, "n")
-    with pytest.raises(ValueError):
-        qc.h(negative)
-    assert qc.size() == 0
+    # A register the circuit was not built from is refused whatever it
+    # holds, by every form that takes a register, before anything changes.
+    foreign = [(tl.QuantumRegister(0, "f"), "Quantum", "a quantum"),
+               (tl.QuantumRegister(-1, "n"), "Quantum", "a quantum"),
+               (tl.QuantumRegister(2, "q"), "Quantum", "a quantum"),   # equal to qc's own
+               (tl.QuantumRegister(1), "Quantum", "a quantum"),
+               (tl.AncillaRegister(1, "anc"), "Ancilla", "an ancilla"),
+               (tl.ClassicalRegister(1, "c"), "Classical", "a classical")]
+    for reg, kind, a_kind in foreign:
+        name = reg.name() or "an unnamed register"
+        message = f"^Invalid {kind} Register: {name} is not {a_kind} register of the circuit$"
+        calls = [lambda: qc.h(reg), lambda: qc.reset(reg), lambda: qc.barrier(reg),
+                 lambda: qc.mcx(reg, 0)]
+        if kind == "Quantum":
+            calls.append(lambda: qc.rx(0.5, qr=reg))
+        for call in calls:
+            with pytest.raises(RuntimeError, match=message):
+                call()
+    assert qc.size() == 0 and qc.depth() == 0
 
 
 def test_angles_convert_from_ints_and_label_by_position():

@@ -34,13 +34,8 @@ void RegisterGateClasses(py::module_& m) {
   py::class_<Gate>(m, "Gate")
       .def(
           "c_if",
-          [](Held<Gate> gate, std::shared_ptr<ClassicalRegister> cr, uint64_t val) {
-            // None converts to a missing register; like a parameter taken by
-            // reference, it does not match this form.
-            if (!cr) {
-              throw py::reference_cast_error();
-            }
-            gate->c_if(std::move(cr), val);
+          [](Held<Gate> gate, Held<ClassicalRegister> cr, uint64_t val) {
+            gate->c_if(*cr, val);
           },
           "Implments the IF test", py::arg("cr"), py::arg("val"))
       .def("c_if", MethodOnObject(&Gate::c_if_clbit),

@@ -8,7 +8,6 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/held_object.h"
-#include "bindings/interpreter_access.h"
 #include "bindings/module_registrations.h"
 #include "circuit/registers.h"
 
@@ -19,24 +18,14 @@ namespace py = pybind11;
 namespace {
 
 // The release of a register that a Python object owns: its size leaves its
-// kind's index counter, then the register is freed. (Copies inside circuits
-// are released without touching the counter.)
+// kind's index counter, then the register is freed. The Python object is
+// the register's only holder (circuits keep copies, conditions snapshots),
+// so this runs on the Python thread. (Copies inside circuits are released
+// without touching the counter.)
 template <typename Register>
 struct PythonRegisterRelease {
   void operator()(Register* reg) const {
     SubtractRegisterFromCounter(*reg);
-    delete reg;
-  }
-};
-
-// A ClassicalRegister named by a condition is also held by the records that
-// name it, so its last holder may be let go on a backend's worker thread.
-// The counters belong to the Python thread: the worker takes the
-// interpreter lock for the subtraction, and skips it once the interpreter
-// shuts down.
-struct SharedClassicalRegisterRelease {
-  void operator()(ClassicalRegister* reg) const {
-    RunWithInterpreter([reg] { SubtractRegisterFromCounter(*reg); });
     delete reg;
   }
 };
@@ -74,12 +63,6 @@ void RegisterOwnedRegisterClass(py::module_& m, const char* python_name,
   DefineRegisterMethods(cls, texts);
 }
 
-std::shared_ptr<ClassicalRegister> NewClassicalRegister(int32_t size,
-                                                        const std::string& name) {
-  return std::shared_ptr<ClassicalRegister>(new ClassicalRegister(size, name),
-                                            SharedClassicalRegisterRelease());
-}
-
 }  // namespace
 
 void RegisterRegisters(py::module_& m) {
@@ -93,15 +76,11 @@ void RegisterRegisters(py::module_& m) {
       {"Returns the number of qubits defined in this ancilla register",
        "Returns the name of the ancilla register",
        "Returns the prefix defined for the ancilla register's name"});
-
-  py::class_<ClassicalRegister, std::shared_ptr<ClassicalRegister>> classical(
-      m, "ClassicalRegister");
-  classical.def(py::init([](int32_t size) { return NewClassicalRegister(size, ""); }))
-      .def(py::init(&NewClassicalRegister));
-  DefineRegisterMethods(classical,
-                        {"Returns the number of qubits defined in this classical register",
-                         "Returns the name of the classical register",
-                         "Returns the prefix defined for the classical register's name"});
+  RegisterOwnedRegisterClass<ClassicalRegister>(
+      m, "ClassicalRegister",
+      {"Returns the number of qubits defined in this classical register",
+       "Returns the name of the classical register",
+       "Returns the prefix defined for the classical register's name"});
 }
 
 }  // namespace taviron::python

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "circuit/own_register.h"
 #include "foundation/exceptions.h"
 
 namespace taviron {
@@ -23,17 +24,13 @@ void CircuitConditionTargets::RequireClbit(uint64_t clbit) const {
   throw RunTimeError("Invalid Classical Bit Index: " + std::to_string(clbit));
 }
 
-void CircuitConditionTargets::RequireRegister(const ConditionRegisterView& cr) const {
-  const std::string& name = cr.RegisterName();
-  for (const auto& reg : registers_) {
-    if (reg.get() == &cr || (reg->name == name && reg->first_index == cr.FirstBitIndex() &&
-                             reg->size == cr.BitCount())) {
-      return;
-    }
-  }
-  throw RunTimeError("Invalid Classical Register: " +
-                     (name.empty() ? std::string("an unnamed register") : name) +
-                     " is not a classical register of the circuit");
+std::shared_ptr<const ConditionRegisterView> CircuitConditionTargets::ResolveRegister(
+    const ConditionRegisterView& cr) const {
+  // Only a ClassicalRegister has an identity that a circuit's copy shares;
+  // any other view (a snapshot) is no register of the circuit.
+  const auto* given = dynamic_cast<const ClassicalRegister*>(&cr);
+  if (given == nullptr) throw RunTimeError(ForeignClassicalRegisterMessage(cr.RegisterName()));
+  return std::make_shared<ConditionRegisterSnapshot>(RequireOwnRegister(registers_, *given));
 }
 
 }  // namespace taviron

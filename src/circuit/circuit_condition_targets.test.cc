@@ -43,26 +43,33 @@ TEST(CircuitConditionTargetsTest, RefusesBitsAndRegistersTheCircuitDoesNotHave) 
        [](Gate& g, TwoRegisterCircuit&) { g.c_if_clbit(UINT64_MAX, 0); },
        "Invalid Classical Bit Index: 18446744073709551615"},
       {"the caller's register object (the circuit keeps a copy)",
-       [](Gate& g, TwoRegisterCircuit& t) {
-         g.c_if(std::make_shared<ClassicalRegister>(t.flags), 1);
-       },
-       nullptr},
+       [](Gate& g, TwoRegisterCircuit& t) { g.c_if(t.flags, 1); }, nullptr},
       {"the circuit's own register object",
-       [](Gate& g, TwoRegisterCircuit& t) { g.c_if(t.circuit.classical_registers()[0], 3); },
+       [](Gate& g, TwoRegisterCircuit& t) { g.c_if(*t.circuit.classical_registers()[0], 3); },
+       nullptr},
+      {"the caller's object, renumbered by another circuit since",
+       [](Gate& g, TwoRegisterCircuit& t) {
+         QuantumCircuit other(std::vector<RegisterArgument>{&t.q, &t.flags, &t.c0});
+         ASSERT_EQ(t.flags.first_index, 0);
+         g.c_if(t.flags, 1);
+       },
        nullptr},
       {"a register of another name",
        [](Gate& g, TwoRegisterCircuit&) {
-         auto other = std::make_shared<ClassicalRegister>(1, "other");
-         other->first_index = 2;
+         ClassicalRegister other(1, "other");
+         other.first_index = 2;
          g.c_if(other, 1);
        },
        "Invalid Classical Register: other is not a classical register of the circuit"},
-      {"a register of the same name over other bits",
-       [](Gate& g, TwoRegisterCircuit& t) {
-         auto moved = std::make_shared<ClassicalRegister>(t.flags);
-         moved->first_index = 5;
-         g.c_if(moved, 1);
+      {"a register equal to one of the circuit's, but not built into it",
+       [](Gate& g, TwoRegisterCircuit&) {
+         ClassicalRegister lookalike(1, "flags");
+         lookalike.first_index = 2;
+         g.c_if(lookalike, 1);
        },
+       "Invalid Classical Register: flags is not a classical register of the circuit"},
+      {"a snapshot of one of the circuit's registers",
+       [](Gate& g, TwoRegisterCircuit& t) { g.c_if(ConditionRegisterSnapshot(t.flags), 1); },
        "Invalid Classical Register: flags is not a classical register of the circuit"},
   };
   for (const ConditionCase& c : cases) {
@@ -70,7 +77,15 @@ TEST(CircuitConditionTargetsTest, RefusesBitsAndRegistersTheCircuitDoesNotHave) 
     auto handle = t.circuit.h(0);
     if (c.refusal == nullptr) {
       EXPECT_NO_THROW(c.condition(*handle, t)) << c.what;
-      EXPECT_TRUE(handle->records[0]->conditioned) << c.what;
+      const GateRecord& record = *handle->records[0];
+      EXPECT_TRUE(record.conditioned) << c.what;
+      if (!record.condition_on_clbit) {
+        // The register's place in this circuit: c0 at bit 0, flags at bit 2.
+        const ConditionRegisterView& named = *record.condition_register;
+        const bool flags = named.RegisterName() == "flags";
+        EXPECT_EQ(named.FirstBitIndex(), flags ? 2 : 0) << c.what;
+        EXPECT_EQ(named.BitCount(), flags ? 1 : 2) << c.what;
+      }
       continue;
     }
     try {

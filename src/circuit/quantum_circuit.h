@@ -47,10 +47,13 @@ class QuantumCircuit {
                           double global_phase = 0.0);
   // Register constructor: copies the given registers, then writes the
   // circuit's first indices and default names back into the caller's objects.
+  // The circuit goes on reading its copies only (OwnRegister).
   explicit QuantumCircuit(const std::vector<RegisterArgument>& args,
                           std::string name = "", double global_phase = 0.0);
-  // Vector constructor: keeps the caller's register objects themselves; a
-  // complementary classical register is appended to `classical`.
+  // Vector constructor: copies the given registers and writes the circuit's
+  // first indices and default names back into the caller's objects, as the
+  // register constructor does; a complementary classical register is
+  // appended to `classical`.
   QuantumCircuit(
       const std::vector<std::shared_ptr<QuantumRegister>>& quantum,
       const std::vector<std::shared_ptr<AncillaRegister>>& ancilla,
@@ -112,6 +115,16 @@ class QuantumCircuit {
   // Marks a qubit as acted on; the appenders call it once a record on the
   // qubit is in place. The qubit is below total_qubits().
   void MarkQubitActive(uint64_t qubit) { active_qubits_[qubit] = 1; }
+
+  // The circuit's own copy of a register object it was built from: the
+  // register's place in this circuit, which only this circuit's set-up
+  // gives, whatever was done to the object since. RunTimeError "Invalid
+  // Quantum Register: r is not a quantum register of the circuit" (Ancilla,
+  // Classical) for a register the circuit was not built from. Every register
+  // a caller hands the circuit is read through these (own_register.cc).
+  const QuantumRegister& OwnRegister(const QuantumRegister& reg) const;
+  const AncillaRegister& OwnRegister(const AncillaRegister& reg) const;
+  const ClassicalRegister& OwnRegister(const ClassicalRegister& reg) const;
 
   // Constructors: quantum_circuit_constructors.cc. Register set-up (last step
   // of every constructor): quantum_circuit_register_setup.cc.

@@ -92,6 +92,14 @@ bool MatricesApproxEqual(const MatrixXcd& a, const MatrixXcd& b) {
   return a.isApprox(b, 1e-12);
 }
 
+// Whether two register conditions test the same bits under the same name
+// (each c_if call keeps a snapshot of its own, so the objects may differ).
+bool SameConditionRegister(const ConditionRegisterView* x, const ConditionRegisterView* y) {
+  if (x == nullptr || y == nullptr) return x == y;
+  return x->RegisterName() == y->RegisterName() &&
+         x->FirstBitIndex() == y->FirstBitIndex() && x->BitCount() == y->BitCount();
+}
+
 bool ConditionsEqual(const GateRecord& x, const GateRecord& y) {
   if (x.conditioned != y.conditioned) return false;
   if (!x.conditioned) return true;
@@ -101,7 +109,8 @@ bool ConditionsEqual(const GateRecord& x, const GateRecord& y) {
   }
   // A bit condition's bit is mapped like the operands; a register condition
   // is kept only on the same register.
-  return x.condition_on_clbit || x.condition_register == y.condition_register;
+  return x.condition_on_clbit || SameConditionRegister(x.condition_register.get(),
+                                                       y.condition_register.get());
 }
 
 bool RecordsEqual(const GateRecord& x, const GateRecord& y) {

@@ -355,7 +355,7 @@ TEST(AppendComposeTest, ConditionsAreKept) {
   // A register of its own, which c_if would refuse: conditioned past it.
   auto toffoli = other.ccx(0, 1, 2);
   toffoli->condition_targets.reset();
-  toffoli->c_if(reg, 3);
+  toffoli->c_if(*reg, 3);
 
   // Bit 1 moves to 0; the register's bit 2 stays where it is.
   circuit.compose(other, {}, {1, 0, 2});
@@ -367,7 +367,9 @@ TEST(AppendComposeTest, ConditionsAreKept) {
   EXPECT_EQ(body[0]->condition_value, 1u);
   EXPECT_TRUE(body[1]->conditioned);
   EXPECT_FALSE(body[1]->condition_on_clbit);
-  EXPECT_EQ(body[1]->condition_register, reg);
+  EXPECT_EQ(body[1]->condition_register, other.gates()[1]->condition_register);
+  EXPECT_EQ(body[1]->condition_register->RegisterName(), "cr");
+  EXPECT_EQ(body[1]->condition_register->FirstBitIndex(), 2);
   EXPECT_EQ(body[1]->condition_value, 3u);
   EXPECT_EQ(body[1]->body.size(), other.gates()[1]->body.size());
 

@@ -252,10 +252,9 @@ TEST(ComputedOneQubitGatesTest, TwinGatesGiveEqualMatrices) {
 }
 
 TEST(ComputedOneQubitGatesTest, ListAndRegisterFormsRepeatTheArguments) {
-  QuantumCircuit circuit(4);
+  QuantumRegister head(1, ""), reg(2, ""), tail(1, "");
+  QuantumCircuit circuit(std::vector<RegisterArgument>{&head, &reg, &tail});  // reg: qubits 1, 2
   auto listed = circuit.u_list(0.5, 1.5, -2.5, {3, 0, 3}, "lbl");
-  QuantumRegister reg(2, "");
-  reg.first_index = 1;
   auto spanned = circuit.rv_register(1.0, 2.0, -2.0, reg, "reg");
   ASSERT_EQ(circuit.gates().size(), 5u);
   ASSERT_EQ(listed->records.size(), 3u);

@@ -1,8 +1,10 @@
 // The four QuantumCircuit constructors and the destructor.
 
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "circuit/quantum_circuit.h"
 
@@ -73,6 +75,23 @@ struct RegisterTotals {
     if (negative_clbit_register) throw std::range_error(kInvalidClbitCount);
   }
 };
+
+// Copies of the caller's registers, which the circuit owns alone: another
+// circuit built from the caller's objects renumbers those, never these.
+template <class Register>
+std::vector<std::shared_ptr<Register>> CopiesOf(
+    const std::vector<std::shared_ptr<Register>>& registers) {
+  std::vector<std::shared_ptr<Register>> copies;
+  copies.reserve(registers.size());
+  for (const auto& reg : registers) copies.push_back(std::make_shared<Register>(*reg));
+  return copies;
+}
+
+template <class Register>
+void WriteBack(const std::vector<std::shared_ptr<Register>>& copies,
+               const std::vector<std::shared_ptr<Register>>& originals) {
+  for (size_t k = 0; k < copies.size(); ++k) *originals[k] = *copies[k];
+}
 
 }  // namespace
 
@@ -158,12 +177,17 @@ QuantumCircuit::QuantumCircuit(
   total_qubits_ = static_cast<uint64_t>(totals.qubits);
   clbit_slots_.assign(total_qubits_, -1);
   active_qubits_.assign(total_qubits_, 0);
-  quantum_registers_ = quantum;
-  ancilla_registers_ = ancilla;
-  classical_registers_ = classical;
+  quantum_registers_ = CopiesOf(quantum);
+  ancilla_registers_ = CopiesOf(ancilla);
+  classical_registers_ = CopiesOf(classical);
   global_phase_ = global_phase;
   name_ = CircuitName(std::move(name));
   SetupRegisters();
+
+  // The caller's objects show what the set-up gave their copies.
+  WriteBack(quantum_registers_, quantum);
+  WriteBack(ancilla_registers_, ancilla);
+  WriteBack(classical_registers_, classical);
 }
 
 QuantumCircuit::~QuantumCircuit() { clear(); }

@@ -314,7 +314,7 @@ TEST(CircuitConstructorsTest, NameClashFailsAfterNamingAndWritesNothingBack) {
   EXPECT_EQ(named.first_index, named_index);
 }
 
-TEST(CircuitConstructorsTest, VectorConstructorKeepsTheCallersObjects) {
+TEST(CircuitConstructorsTest, VectorConstructorCopiesAndWritesBackTheCallersObjects) {
   auto q = std::make_shared<QuantumRegister>(2, "");
   auto a = std::make_shared<AncillaRegister>(1, "anc");
   auto c = std::make_shared<ClassicalRegister>(1, "");
@@ -322,15 +322,25 @@ TEST(CircuitConstructorsTest, VectorConstructorKeepsTheCallersObjects) {
   const Counters before;
   {
     QuantumCircuit circuit({q}, {a}, classical, "", 0.0);
-    EXPECT_EQ(circuit.quantum_registers()[0], q);
-    EXPECT_EQ(circuit.ancilla_registers()[0], a);
+    // The circuit holds copies of its own, which stand for the caller's
+    // objects; the objects show the places and names the set-up gave.
+    EXPECT_NE(circuit.quantum_registers()[0], q);
+    EXPECT_EQ(&circuit.OwnRegister(*q), circuit.quantum_registers()[0].get());
+    EXPECT_EQ(&circuit.OwnRegister(*a), circuit.ancilla_registers()[0].get());
     EXPECT_EQ(a->first_index, 2);
     EXPECT_EQ(q->name, "q" + std::to_string(before.quantum_names));
+    EXPECT_EQ(circuit.quantum_registers()[0]->name, q->name);
     // The complementary register is appended to the caller's vector too.
     ASSERT_EQ(classical.size(), 2u);
     EXPECT_EQ(classical[1]->size, 2);
     EXPECT_EQ(classical[1]->first_index, 1);
-    EXPECT_EQ(circuit.classical_registers(), classical);
+    ASSERT_EQ(circuit.classical_registers().size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      const ClassicalRegister& own = circuit.OwnRegister(*classical[k]);
+      EXPECT_EQ(&own, circuit.classical_registers()[k].get());
+      EXPECT_EQ(own.name, classical[k]->name);
+      EXPECT_EQ(own.first_index, classical[k]->first_index);
+    }
     EXPECT_EQ(circuit.num_clbits(), 3u);
   }
   // The circuit's release leaves the objects to the caller.

@@ -199,8 +199,13 @@ TEST(OneQubitConstantGatesTest, RegisterFormStaysInsideTheRegister) {
     for (const RegisterCase& r : cases) {
       SCOPED_TRACE(c.name + " on [" + std::to_string(r.first_index) + ", size " +
                    std::to_string(r.size) + "]");
-      QuantumCircuit circuit(5);
-      const QuantumRegister reg = Register(r.first_index, r.size);
+      // A circuit of 5 qubits built from `reg`, whose place in the circuit
+      // is then set to the case's (places the set-up never gives).
+      QuantumRegister reg = Register(0, 0);
+      QuantumRegister rest = Register(0, 5);
+      QuantumCircuit circuit(std::vector<RegisterArgument>{&reg, &rest});
+      circuit.quantum_registers()[0]->first_index = r.first_index;
+      circuit.quantum_registers()[0]->size = r.size;
       std::unique_ptr<Gate> handle;
       if (r.throws) {
         EXPECT_THROW(c.reg(circuit, reg, "R"), RunTimeError);
@@ -217,6 +222,35 @@ TEST(OneQubitConstantGatesTest, RegisterFormStaysInsideTheRegister) {
       }
     }
   }
+}
+
+TEST(OneQubitConstantGatesTest, RegisterFormActsWhereTheCircuitPlacedTheRegister) {
+  QuantumRegister q(1, "q");
+  QuantumRegister s(2, "s");
+  QuantumCircuit circuit(std::vector<RegisterArgument>{&q, &s});
+  // Another circuit renumbers the caller's object: s now starts at 0.
+  QuantumCircuit other(std::vector<RegisterArgument>{&s});
+  ASSERT_EQ(s.first_index, 0);
+  for (const GateCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    circuit.clear();
+    c.reg(circuit, s, "R");
+    ASSERT_EQ(circuit.gates().size(), 2u);
+    ExpectRecord(c, *circuit.gates()[0], 1, "R");
+    ExpectRecord(c, *circuit.gates()[1], 2, "R");
+  }
+  // A register the circuit was not built from, even one equal to its own,
+  // is refused before anything is appended.
+  QuantumRegister lookalike(2, "s");
+  lookalike.first_index = 1;
+  circuit.clear();
+  try {
+    circuit.h_register(lookalike);
+    ADD_FAILURE() << "accepted";
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(), "Invalid Quantum Register: s is not a quantum register of the circuit");
+  }
+  EXPECT_TRUE(circuit.gates().empty());
 }
 
 TEST(OneQubitConstantGatesTest, AncillaQubitsAreTargetsByGlobalIndex) {

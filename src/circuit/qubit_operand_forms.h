@@ -48,16 +48,19 @@ std::unique_ptr<Handle> ApplyToQubitList(QuantumCircuit& circuit,
   return handle;
 }
 
-// Register form: one record per qubit of the register, ascending. Computed
-// in signed 64 bits, so a size of 0 or less gives an empty handle and a
-// negative first index fails the range check like a negative list item.
+// Register form: one record per qubit of the register, ascending, at the
+// register's place in this circuit (OwnRegister refuses a register the
+// circuit was not built from). Computed in signed 64 bits, so a size of 0
+// or less gives an empty handle and a negative first index fails the range
+// check like a negative list item.
 template <class Handle, class Append>
 std::unique_ptr<Handle> ApplyToRegister(QuantumCircuit& circuit,
                                         const QuantumRegister& qr,
                                         std::string label, Append append) {
+  const QuantumRegister& own = circuit.OwnRegister(qr);
   auto handle = circuit.template NewHandle<Handle>(label);
-  const int64_t first = qr.first_index;
-  const int64_t end = first + static_cast<int64_t>(qr.size);
+  const int64_t first = own.first_index;
+  const int64_t end = first + static_cast<int64_t>(own.size);
   for (int64_t qubit = first; qubit < end; ++qubit) {
     append(static_cast<uint64_t>(qubit), circuit.mutable_gates(), label);
     handle->records.push_back(circuit.gates().back());

@@ -1,5 +1,6 @@
-// Records and gate handles conditioned on a classical register: the record
-// shares the register object, which lives as long as any record naming it.
+// Records and gate handles conditioned on a classical register: the
+// records of one c_if share a snapshot of the bits the register named, which
+// lives as long as any record naming it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,24 +86,36 @@ TEST(GateRecordTest, ConditionKeepsItsRegisterAlive) {
 TEST(GateTest, ConditionOnAHandleWithoutRecordsDoesNothing) {
   Gate handle("");
   handle.c_if_clbit(3, 1);
-  handle.c_if(std::make_shared<ClassicalRegister>(0, ""), 1);
+  handle.c_if(ClassicalRegister(0, ""), 1);
   EXPECT_TRUE(handle.records.empty());
 }
 
 TEST(GateTest, LaterConditionReplacesTheEarlierOneOnEveryRecord) {
-  auto reg = std::make_shared<ClassicalRegister>(0, "c");
-  reg->size = 2;
+  ClassicalRegister reg(0, "c");
+  reg.size = 2;
+  reg.first_index = 3;
   HGate handle("h");
   handle.records = ThreeRecords();
 
   handle.c_if(reg, 4);  // more than two bits can hold: stored all the same
+  const std::shared_ptr<const ConditionRegisterView> named =
+      handle.records[0]->condition_register;
+  ASSERT_NE(named, nullptr);
   for (const GateRecordPtr& record : handle.records) {
     EXPECT_TRUE(record->conditioned);
     EXPECT_FALSE(record->condition_on_clbit);
-    EXPECT_EQ(record->condition_register, reg);  // the object, not a copy
+    EXPECT_EQ(record->condition_register, named);  // one snapshot for the call
     EXPECT_EQ(record->condition_value, 4u);
     EXPECT_EQ(record->condition_clbit, 0u);
   }
+  // The bits as the register named them at c_if; not the register itself.
+  EXPECT_NE(static_cast<const void*>(named.get()), static_cast<const void*>(&reg));
+  reg.first_index = 7;
+  reg.size = 5;
+  reg.name = "moved";
+  EXPECT_EQ(named->RegisterName(), "c");
+  EXPECT_EQ(named->FirstBitIndex(), 3);
+  EXPECT_EQ(named->BitCount(), 2);
 
   handle.c_if_clbit(0, 1);
   for (const GateRecordPtr& record : handle.records) {
@@ -110,7 +123,7 @@ TEST(GateTest, LaterConditionReplacesTheEarlierOneOnEveryRecord) {
     EXPECT_TRUE(record->condition_on_clbit);
     EXPECT_EQ(record->condition_clbit, 0u);
     EXPECT_EQ(record->condition_value, 1u);
-    EXPECT_EQ(record->condition_register, reg);  // kept, no longer read
+    EXPECT_EQ(record->condition_register, named);  // kept, no longer read
   }
 }
 

@@ -1,5 +1,6 @@
 #include "circuit/registers.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace taviron {
@@ -11,6 +12,13 @@ int32_t ClassicalRegisterCounter = 0;
 int32_t QuantumRegisterNameCounter = 0;
 int32_t AncillaRegisterNameCounter = 0;
 int32_t ClassicalRegisterNameCounter = 0;
+
+uint64_t NewRegisterIdentity() {
+  // Atomic, so that identities stay unique whichever thread makes a
+  // register; 2^64 of them never wrap.
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 

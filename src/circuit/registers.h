@@ -32,6 +32,13 @@ inline int32_t WrappingSubtract32(int32_t a, int32_t b) {
                               static_cast<uint32_t>(b));
 }
 
+// Which register object a register stands for: a number that each
+// register constructor takes afresh, never given twice in a process, and
+// that every copy carries. A circuit's copy of a caller's register thus
+// answers for the caller's object, however the object is renumbered or
+// released later (own_register.h).
+uint64_t NewRegisterIdentity();
+
 // A named group of qubits. Copies carry size, name and first index and
 // never touch the counters.
 class QuantumRegister {
@@ -46,6 +53,10 @@ class QuantumRegister {
   // Global index of item `index`; throws std::out_of_range unless
   // 0 <= index < size.
   int64_t __getitem__(int32_t index) const;
+  uint64_t identity() const { return identity_; }
+
+ private:
+  uint64_t identity_ = NewRegisterIdentity();
 };
 
 // Ancilla qubits; same layout and accessors as QuantumRegister.
@@ -59,10 +70,14 @@ class AncillaRegister {
 
   char prefix() const { return 'a'; }
   int64_t __getitem__(int32_t index) const;
+  uint64_t identity() const { return identity_; }
+
+ private:
+  uint64_t identity_ = NewRegisterIdentity();
 };
 
-// Classical bits; note that the name comes first here. A condition on the
-// register reads it through its ConditionRegisterView side.
+// Classical bits; note that the name comes first here. c_if takes the
+// register through its ConditionRegisterView side.
 class ClassicalRegister : public ConditionRegisterView {
  public:
   std::string name;
@@ -74,9 +89,14 @@ class ClassicalRegister : public ConditionRegisterView {
   char prefix() const { return 'c'; }
   int64_t __getitem__(int32_t index) const;
 
+  uint64_t identity() const { return identity_; }
+
   const std::string& RegisterName() const override { return name; }
   int64_t FirstBitIndex() const override { return first_index; }
   int64_t BitCount() const override { return size; }
+
+ private:
+  uint64_t identity_ = NewRegisterIdentity();
 };
 
 // Called when the Python object that owns a register is released: subtracts

@@ -47,7 +47,7 @@ TEST(PainterTest, SwapsZZControlledGatesPauliAndConditionedMeasure) {
   qc->cp(kPi / 4, 1, 0);  // control below the target
   qc->ccz(0, 1, 2);
   qc->pauli({0, 2}, "XZ");
-  qc->measure(2, 2)->c_if(qc->classical_registers()[0], 3);
+  qc->measure(2, 2)->c_if(*qc->classical_registers()[0], 3);
   EXPECT_EQ(Joined(Drawing(*qc)),
             "                        ┌───────────┐   ┌─────────┐         \n"
             "q[0]: ■─╳──■──────────╳─┤ P(pi/4)   ├─■─┤Z        ├──────── \n"
@@ -64,7 +64,7 @@ TEST(PainterTest, ConditionedMultiQubitGates) {
   auto qc = Circuit(3, 3);
   qc->cx(0, 1)->c_if_clbit(0, 1);
   qc->ccx(0, 1, 2)->c_if_clbit(1, 0);
-  qc->swap(0, 1)->c_if(qc->classical_registers()[0], 2);
+  qc->swap(0, 1)->c_if(*qc->classical_registers()[0], 2);
   qc->rzz(kPi, 1, 2)->c_if_clbit(2, 1);
   qc->measure(0, 0)->c_if_clbit(1, 1);
   EXPECT_EQ(Joined(Drawing(*qc)),

@@ -249,9 +249,9 @@ TEST(RunPathsTest, ConditionsReadTheRegisterAsItWasQueued) {
   // directly, as c_if would refuse it.
   auto flagged = circuit->x(1);
   flagged->condition_targets.reset();
-  flagged->c_if(creg, 1);
-  circuit->measure(1, 1);
   creg->first_index = 0;
+  flagged->c_if(*creg, 1);
+  circuit->measure(1, 1);
   auto job = backend->run(circuit, Options(5));
   creg->first_index = 1;  // would make the condition read bit 1 instead
   creg->size = 0;

@@ -8,10 +8,9 @@ namespace taviron {
 
 // The classical register that a record's condition names, as the records,
 // the engine and the writers see it: its name and the classical bits it
-// spans, [FirstBitIndex(), FirstBitIndex() + BitCount()). A condition keeps
-// the register object itself, so every read answers what the register is
-// now. The circuit's classical register is one; a queued run reads
-// ConditionRegisterSnapshot copies instead.
+// spans, [FirstBitIndex(), FirstBitIndex() + BitCount()). The circuit's
+// classical register is one; a condition keeps a ConditionRegisterSnapshot
+// of the register as its circuit placed it (Gate::c_if).
 class ConditionRegisterView {
  public:
   virtual ~ConditionRegisterView() = default;

@@ -1,5 +1,6 @@
 #include "foundation/gate.h"
 
+#include <memory>
 #include <utility>
 
 namespace taviron {
@@ -10,12 +11,15 @@ Gate::Gate(std::string label) : label(std::move(label)) {}
 
 Gate::~Gate() = default;
 
-void Gate::c_if(std::shared_ptr<const ConditionRegisterView> cr, uint64_t val) {
-  if (condition_targets && cr) condition_targets->RequireRegister(*cr);
+void Gate::c_if(const ConditionRegisterView& cr, uint64_t val) {
+  // One snapshot, shared by every record of the call.
+  std::shared_ptr<const ConditionRegisterView> named =
+      condition_targets ? condition_targets->ResolveRegister(cr)
+                        : std::make_shared<ConditionRegisterSnapshot>(cr);
   for (const GateRecordPtr& record : records) {
     record->conditioned = true;
     record->condition_on_clbit = false;
-    record->condition_register = cr;
+    record->condition_register = named;
     record->condition_value = val;
   }
 }

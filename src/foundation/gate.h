@@ -11,13 +11,16 @@
 namespace taviron {
 
 // The classical bits and registers that a handle's records may be
-// conditioned on: those of the circuit that appended them. Each check
-// throws RunTimeError when that circuit has no such bit or register.
+// conditioned on: those of the circuit that appended them. Each throws
+// RunTimeError when that circuit has no such bit or register.
 class ConditionTargets {
  public:
   virtual ~ConditionTargets();
   virtual void RequireClbit(uint64_t clbit) const = 0;
-  virtual void RequireRegister(const ConditionRegisterView& cr) const = 0;
+  // The bits that the register `cr` stands for in the circuit, as a
+  // snapshot that nothing done to `cr` later changes.
+  virtual std::shared_ptr<const ConditionRegisterView> ResolveRegister(
+      const ConditionRegisterView& cr) const = 0;
 };
 
 // The handle that a gate method returns: the call's label and the records
@@ -38,9 +41,12 @@ class Gate {
   virtual ~Gate();
 
   // Conditions every record of the handle on the value of a classical
-  // register. The register object itself is kept, not a copy. A register
-  // that is not the circuit's is refused before anything changes.
-  void c_if(std::shared_ptr<const ConditionRegisterView> cr, uint64_t val);
+  // register: on the bits that the register stands for in the handle's
+  // circuit now, kept as a snapshot, so that the condition tests them
+  // whatever becomes of the register object afterwards. A register that is
+  // not the circuit's is refused before anything changes. A handle made on
+  // its own keeps a snapshot of the register as it is.
+  void c_if(const ConditionRegisterView& cr, uint64_t val);
   // Conditions every record of the handle on one classical bit. A bit that
   // the circuit does not have is refused before anything changes.
   void c_if_clbit(uint64_t clbit, uint64_t val);

@@ -40,8 +40,9 @@ struct GateRecord {
   uint64_t condition_value = 0;
   bool condition_on_clbit = true;
   uint64_t condition_clbit = 0;
-  // Shared so that a register named by a condition never dangles; its
-  // current first index and size are read whenever the condition is tested.
+  // The bits a register condition tests: the register's name, first bit
+  // and size in the record's circuit when c_if was called, a snapshot shared
+  // by the records of that call (Gate::c_if).
   std::shared_ptr<const ConditionRegisterView> condition_register;
 
   GateRecord() = default;

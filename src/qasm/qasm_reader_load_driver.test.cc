@@ -71,10 +71,11 @@ TEST(QasmLoadDriverTest, LoadsReturnsTheCircuitOfTheText) {
     EXPECT_EQ(GateTypes(*circuit), std::vector<GateId>{GateId::kH});
     ASSERT_EQ(circuit->quantum_registers().size(), 1u);
     EXPECT_EQ(circuit->quantum_registers()[0]->name, "q");
-    // The circuit keeps the register object the declaration made.
-    EXPECT_EQ(circuit->quantum_registers()[0],
-              std::get<std::shared_ptr<QuantumRegister>>(
-                  QasmReaderProbe::Declarations(reader).qreg_declarations()[0].created_register));
+    // The circuit's own copy stands for the register object the
+    // declaration made.
+    EXPECT_EQ(&circuit->OwnRegister(*std::get<std::shared_ptr<QuantumRegister>>(
+                  QasmReaderProbe::Declarations(reader).qreg_declarations()[0].created_register)),
+              circuit->quantum_registers()[0].get());
     // Fewer classical bits than qubits: one unnamed register of the rest.
     ASSERT_EQ(circuit->classical_registers().size(), 1u);
     EXPECT_EQ(circuit->classical_registers()[0]->size, 2);

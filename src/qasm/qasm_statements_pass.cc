@@ -26,12 +26,12 @@ void ConditionAppendedRecords(QuantumCircuit& circuit, size_t first,
     if (QasmCallRecords::IsShared(gates[k])) gates[k] = gates[k]->Clone();
     appended.records.push_back(gates[k]);
   }
+  const ClassicalRegister& classical = circuit.OwnRegister(*condition.classical_register);
   if (condition.on_bit) {
-    const auto first_bit =
-        static_cast<uint64_t>(static_cast<int64_t>(condition.classical_register->first_index));
+    const auto first_bit = static_cast<uint64_t>(static_cast<int64_t>(classical.first_index));
     appended.c_if_clbit(first_bit + condition.bit_index, condition.value);
   } else {
-    appended.c_if(condition.classical_register, condition.value);
+    appended.c_if(classical, condition.value);
   }
 }
 
@@ -172,7 +172,7 @@ bool QasmStatementsPass::ApplyMeasure(QuantumCircuit& circuit, const MeasureOper
 
 bool QasmStatementsPass::MeasureQubit(QuantumCircuit& circuit, const MeasureOperands& operands,
                                       int64_t quantum_size, int64_t qubit, int64_t bit) {
-  const ClassicalRegister& classical = *operands.classical_register;
+  const ClassicalRegister& classical = circuit.OwnRegister(*operands.classical_register);
   if (qubit >= quantum_size || bit >= classical.size) {
     return reading_.Fail(Code::NUMBER_OUT_OF_RANGE);
   }

@@ -146,7 +146,10 @@ TEST(QasmStatementsPassTest, ConditionsGoOnTheAppendedRecords) {
   const GateRecord& x = *circuit->gates()[0];
   EXPECT_TRUE(x.conditioned);
   EXPECT_FALSE(x.condition_on_clbit);
-  EXPECT_EQ(x.condition_register, c);
+  ASSERT_NE(x.condition_register, nullptr);
+  EXPECT_EQ(x.condition_register->RegisterName(), "c");
+  EXPECT_EQ(x.condition_register->FirstBitIndex(), c->first_index);
+  EXPECT_EQ(x.condition_register->BitCount(), c->size);
   EXPECT_EQ(x.condition_value, 3u);
   for (int k : {1, 2, 3}) {
     const GateRecord& h = *circuit->gates()[k];
@@ -158,7 +161,9 @@ TEST(QasmStatementsPassTest, ConditionsGoOnTheAppendedRecords) {
   const GateRecord& measure = *circuit->gates()[4];
   EXPECT_EQ(measure.gate_type, GateId::kMeasure);
   EXPECT_TRUE(measure.conditioned);
-  EXPECT_EQ(measure.condition_register, circuit->classical_registers()[0]);
+  ASSERT_NE(measure.condition_register, nullptr);
+  EXPECT_EQ(measure.condition_register->RegisterName(), "d");
+  EXPECT_EQ(measure.condition_register->FirstBitIndex(), 0);
   EXPECT_EQ(measure.condition_value, 0u);
   EXPECT_EQ(measure.clbits, std::vector<uint64_t>{1});
   EXPECT_EQ(circuit->gates()[5]->condition_value, 2u);

@@ -57,7 +57,7 @@ TEST(QasmWriterTest, EveryFamilyOfRecords) {
   qc->rx(kPi / 2, 1);
   qc->cx(0, 1);
   qc->gms(0.5, {0, 1});
-  qc->x(1)->c_if(qc->classical_registers()[0], 1);
+  qc->x(1)->c_if(*qc->classical_registers()[0], 1);
   qc->z(0)->c_if_clbit(1, 0);
   qc->barrier();
   qc->reset(1);
@@ -231,7 +231,7 @@ TEST(QasmWriterTest, RegisterNamesCannotBecomeStatements) {
   QuantumCircuit qc(args);
   qc.h(0);
   qc.cx(1, 2);
-  qc.x(3)->c_if(qc.classical_registers()[0], 1);
+  qc.x(3)->c_if(*qc.classical_registers()[0], 1);
   qc.measure(4, 1);
   const std::string text = Write(qc);
   EXPECT_EQ(QasmTextRuleViolation(text), "") << text;

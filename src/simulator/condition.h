@@ -16,7 +16,7 @@ namespace taviron {
 // - An unconditioned record always holds.
 // - Bit form: holds when the bit has been measured and its value equals
 //   condition_value; a bit not measured never satisfies it.
-// - Register form: the bits of condition_register (its current first bit
+// - Register form: the bits that condition_register names (its first bit
 //   index and bit count) form a number, bit k of the register being bit k of the
 //   number, unmeasured bits counting as 0; holds when that number equals
 //   condition_value. A register of size 0 forms 0. A set register bit at

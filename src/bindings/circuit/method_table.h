@@ -20,6 +20,7 @@
 
 #include "bindings/held_object.h"
 #include "bindings/circuit/default_values.h"
+#include "bindings/circuit/index_list_argument.h"
 #include "circuit/quantum_circuit.h"
 
 namespace taviron::python {
@@ -83,12 +84,15 @@ struct Signature {};
 
 // How a parameter arrives from Python: as the member's own type, except for
 // the kinds below.
-enum class ArgumentKind { kPlain, kUnsignedList, kWrappedObject };
+enum class ArgumentKind { kPlain, kIndexList, kWrappedObject };
 
 template <typename Arg>
 constexpr ArgumentKind KindOf() {
   using Bare = std::decay_t<Arg>;
-  if (std::is_same<Bare, std::vector<uint64_t>>::value) return ArgumentKind::kUnsignedList;
+  if (std::is_same<Bare, std::vector<uint64_t>>::value ||
+      std::is_same<Bare, std::vector<int64_t>>::value) {
+    return ArgumentKind::kIndexList;
+  }
   if (std::is_reference<Arg>::value &&
       (std::is_same<Bare, QuantumCircuit>::value || std::is_same<Bare, QuantumRegister>::value)) {
     return ArgumentKind::kWrappedObject;
@@ -97,25 +101,32 @@ constexpr ArgumentKind KindOf() {
 }
 
 // The type in which a parameter arrives from Python, and its conversion to
-// the member's own parameter type.
+// the member's own parameter type on the circuit the method is called on.
 template <typename Arg, ArgumentKind kKind = KindOf<Arg>()>
 struct FromPython {
   using Type = Arg;
-  static Arg&& Convert(Arg&& value) { return std::forward<Arg>(value); }
+  static Arg&& Convert(const QuantumCircuit&, Arg&& value) { return std::forward<Arg>(value); }
 };
 
 // Qubit and bit lists arrive as signed 64-bit items whatever the member
 // takes, so that a negative item converts and meets the operation's own
 // range check (as an index beyond every circuit) instead of failing the
-// overload.
+// overload; a register object given as the list stands for its indices in
+// the circuit (index_list_argument.h).
 template <typename Arg>
-struct FromPython<Arg, ArgumentKind::kUnsignedList> {
-  using Type = std::vector<int64_t>;
-  static std::vector<uint64_t> Convert(std::vector<int64_t>&& items) {
-    std::vector<uint64_t> unsigned_items;
-    unsigned_items.reserve(items.size());
-    for (int64_t item : items) unsigned_items.push_back(static_cast<uint64_t>(item));
-    return unsigned_items;
+struct FromPython<Arg, ArgumentKind::kIndexList> {
+  using Type = IndexListArgument;
+  using Items = std::decay_t<Arg>;
+  static Items Convert(const QuantumCircuit& circuit, IndexListArgument&& value) {
+    std::vector<int64_t> items = std::move(value).In(circuit);
+    if constexpr (std::is_same<Items, std::vector<int64_t>>::value) {
+      return items;
+    } else {
+      Items unsigned_items;
+      unsigned_items.reserve(items.size());
+      for (int64_t item : items) unsigned_items.push_back(static_cast<uint64_t>(item));
+      return unsigned_items;
+    }
   }
 };
 
@@ -124,7 +135,7 @@ struct FromPython<Arg, ArgumentKind::kUnsignedList> {
 template <typename Arg>
 struct FromPython<Arg, ArgumentKind::kWrappedObject> {
   using Type = Held<std::remove_const_t<std::remove_reference_t<Arg>>>;
-  static Arg Convert(Type&& value) { return *value.object; }
+  static Arg Convert(const QuantumCircuit&, Type&& value) { return *value.object; }
 };
 
 // A raw pointer result is never handed to Python to own: the only one, that
@@ -169,8 +180,8 @@ MethodRow MemberRow(const char* name, const char* doc, Member member,
                     std::vector<const char*> params) {
   auto call = [member](Held<QuantumCircuit> self,
                        typename FromPython<Args>::Type... args) -> Ret {
-    return (self.object->*member)(
-        FromPython<Args>::Convert(std::forward<typename FromPython<Args>::Type>(args))...);
+    return (self.object->*member)(FromPython<Args>::Convert(
+        *self.object, std::forward<typename FromPython<Args>::Type>(args))...);
   };
   return MakeRow(Signature<Ret, typename FromPython<Args>::Type...>{}, name, doc, call,
                  std::move(params));
