@@ -1,6 +1,5 @@
 #include "execution/job.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -126,22 +125,6 @@ TEST(JobTest, PauseOfAnHourEndsWhenTheJobReachesAFinalState) {
   EXPECT_EQ(slow->status(), JobStatus::CANCELLED);
 }
 
-TEST(JobTest, TimeoutsThatPassAtTheFirstCheck) {
-  for (double timeout : {std::nan(""), -1.0, -5.5, -0.5, -1e-9, 1e300, -1e300}) {
-    JobV1 job("13");
-    int calls = 0;
-    try {
-      job.wait_for_final_state(
-          timeout, 0,
-          std::make_shared<FunctionCallback>([&](const std::string&, JobStatus, JobV1&) { ++calls; }));
-      ADD_FAILURE() << "no timeout for " << timeout;
-    } catch (const RunTimeError& error) {
-      EXPECT_STREQ(error.what(), "Timeout while waiting for job: 13 0 seconds passed\n");
-    }
-    EXPECT_EQ(calls, 1);
-  }
-}
-
 using std::chrono::steady_clock;
 
 // A wait on a job that never ends, with a callback that counts the polls:
@@ -174,7 +157,8 @@ TimedOut WaitUntilTimeout(const std::string& job_id, double timeout, double paus
 // The message names the whole seconds that the wait's own clock counted:
 // at least those of the timeout, at most those that the test saw pass (more
 // than the timeout's only when the machine held the wait up).
-void ExpectSecondsNamed(const TimedOut& outcome, const std::string& job_id, double timeout) {
+void ExpectSecondsNamed(const TimedOut& outcome, const std::string& job_id,
+                        int64_t timeout_seconds) {
   const std::string prefix = "Timeout while waiting for job: " + job_id + " ";
   const std::string suffix = " seconds passed\n";
   const std::string& message = outcome.message;
@@ -185,7 +169,7 @@ void ExpectSecondsNamed(const TimedOut& outcome, const std::string& job_id, doub
       message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
   ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << message;
   const int64_t named = std::stoll(digits);
-  EXPECT_GE(named, static_cast<int64_t>(timeout)) << message;
+  EXPECT_GE(named, timeout_seconds) << message;
   EXPECT_LE(named, std::chrono::duration_cast<std::chrono::seconds>(outcome.waited).count())
       << message;
 }
@@ -194,7 +178,16 @@ void ExpectSecondsNamed(const TimedOut& outcome, const std::string& job_id, doub
 // one after each pause (a millisecond for a pause of 0), and at most two
 // more once the timeout's moment has come. A timeout kept to whole seconds
 // polls for a whole second instead.
-double MostPolls(double timeout, double pause) { return timeout / std::max(pause, 0.001) + 3; }
+double MostPolls(double timeout, double pause) { return timeout / (pause > 0 ? pause : 0.001) + 3; }
+
+TEST(JobTest, TimeoutsThatPassAtTheFirstCheck) {
+  for (double timeout : {std::nan(""), -1.0, -5.5, -0.5, -1e-9, 1e300, -1e300}) {
+    SCOPED_TRACE("timeout " + std::to_string(timeout));
+    const TimedOut outcome = WaitUntilTimeout("13", timeout, 0);
+    ExpectSecondsNamed(outcome, "13", 0);
+    EXPECT_EQ(outcome.polls, 1);
+  }
+}
 
 TEST(JobTest, TimeoutOfOneSecondPassesAfterOneSecond) {
   const std::string id = "a-rather-long-job-identifier-that-a-fixed-buffer-would-cut";
@@ -210,7 +203,7 @@ TEST(JobTest, FractionalTimeoutPassesAfterItsFraction) {
   for (double pause : {0.0, 0.05, 30.0}) {
     SCOPED_TRACE("pause " + std::to_string(pause));
     const TimedOut outcome = WaitUntilTimeout("14", 0.1, pause);
-    ExpectSecondsNamed(outcome, "14", 0.1);
+    ExpectSecondsNamed(outcome, "14", 0);
     EXPECT_GE(outcome.waited, std::chrono::milliseconds(100));
     EXPECT_GT(outcome.polls, 1);
     EXPECT_LE(outcome.polls, MostPolls(0.1, pause));
