@@ -26,15 +26,22 @@ PROGRAM = textwrap.dedent("""
     never = tl.JobV1("never")
     sent = []
 
+    # Sent 0.3 s after the main thread set out for the wait, not after the
+    # thread started: a busy machine may hold the main thread up meanwhile.
+    setting_out = threading.Event()
+
     def interrupt():
+        setting_out.wait()
         time.sleep(0.3)
         sent.append(time.monotonic())
         os.kill(os.getpid(), signal.SIGINT)
 
+    interrupted = None
     with Ticker() as ticker:
         threading.Thread(target=interrupt, daemon=True).start()
-        started = time.monotonic()
         try:
+            started = time.monotonic()
+            setting_out.set()
             if wait == "pause":
                 never.wait_for_final_state(0, PAUSE, lambda *args: None)
             elif wait == "pause with timeout":
@@ -44,9 +51,10 @@ PROGRAM = textwrap.dedent("""
             elif wait == "printing monitor":
                 tl.job_monitor(never, PAUSE, False)
         except KeyboardInterrupt:
-            ended = time.monotonic()
-            print(f"interrupted after {ended - sent[0]:.3f}", flush=True)
-            print(f"ticks during the wait {ticker.ticks_between(started, ended)}", flush=True)
+            interrupted = time.monotonic()
+    if interrupted is not None:
+        print(f"interrupted after {interrupted - sent[0]:.3f}", flush=True)
+        print(f"ticks during the wait {ticker.ticks_between(started, interrupted)}", flush=True)
 """).replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__)))).replace("PAUSE", str(PAUSE))
 
 
