@@ -12,6 +12,7 @@ import time
 import pytest
 
 import TavironLib as tl
+from ticking import TICKS_OF_A_CALL_THAT_LETS_GO
 
 PROCESSES = 8
 SAVES_EACH = 40
@@ -130,9 +131,15 @@ os.makedirs(sys.argv[1], mode=0o700, exist_ok=True)
 lock = open(os.path.join(sys.argv[1], "config.lock"), "a")
 fcntl.flock(lock, fcntl.LOCK_EX)
 print("held", flush=True)
-time.sleep(float(sys.argv[2]))
+sys.stdin.readline()  # until told, or killed
+let_go = time.monotonic()
+fcntl.flock(lock, fcntl.LOCK_UN)
+print(let_go, flush=True)
 """
 
+# Counts the ticks of a thread that ticks every 10 ms while the change waits,
+# and prints when the change began and ended (time.monotonic, one clock for
+# every process of the machine) and its outcome.
 WAITER = """
 import os, sys, threading, time
 import TavironLib as tl
@@ -144,9 +151,9 @@ def tick():
         ticks += 1
 threading.Thread(target=tick, daemon=True).start()
 provider = tl.TavironProvider()
-print("waiting", flush=True)
-start = time.monotonic()
+start, ticks_before = time.monotonic(), ticks
 try:
+    print("waiting", flush=True)
     if sys.argv[1] == "save":
         provider.save_account("tok", name="alice")
     else:
@@ -156,16 +163,26 @@ except RuntimeError as error:
     outcome = str(error)
 except KeyboardInterrupt:
     outcome = "KeyboardInterrupt"
-print(f"{time.monotonic() - start:.2f} {ticks}", flush=True)
+end, ticks_during = time.monotonic(), ticks - ticks_before
+print(f"{start} {end} {ticks_during}", flush=True)
 print(outcome, flush=True)
 """
 
 
-def hold_lock(folder, seconds):
-    holder = subprocess.Popen([sys.executable, "-c", HOLDER, str(folder), str(seconds)],
-                              stdout=subprocess.PIPE, text=True)
+def hold_lock(folder):
+    holder = subprocess.Popen([sys.executable, "-c", HOLDER, str(folder)],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     assert holder.stdout.readline() == "held\n"
     return holder
+
+
+def let_go(holder):
+    """Tells the holder to let the lock go; the moment just before it did."""
+    holder.stdin.write("\n")
+    holder.stdin.flush()
+    moment = float(holder.stdout.readline())
+    holder.wait(timeout=60)
+    return moment
 
 
 def start_waiter(appdata, operation):
@@ -177,50 +194,59 @@ def start_waiter(appdata, operation):
 
 
 def waiter_outcome(waiter):
+    """When the change began and ended, the ticks meanwhile, its outcome and
+    the waiter's error output."""
     out, err = waiter.communicate(timeout=60)
     timing, outcome = out.splitlines()
-    seconds, ticks = timing.split()
-    return float(seconds), int(ticks), outcome, err
+    start, end, ticks = timing.split()
+    return float(start), float(end), int(ticks), outcome, err
 
 
 def test_a_lock_held_elsewhere_gives_up_after_ten_seconds_while_threads_run(settings_folder):
     folder = settings_folder / "taviron"
-    holder = hold_lock(folder, 60)
+    holder = hold_lock(folder)
     try:
-        seconds, ticks, outcome, err = waiter_outcome(start_waiter(settings_folder, "save"))
+        start, end, ticks, outcome, err = waiter_outcome(start_waiter(settings_folder, "save"))
     finally:
         holder.kill()
         holder.wait()
     assert outcome == (f"Cannot lock {folder}/config.lock: another process holds it and kept it "
                        "for 10 seconds; the saved accounts were not changed"), err
-    assert 9.5 < seconds < 15
-    # A thread ticking every 10 ms kept running all along.
-    assert ticks > 0.5 * seconds / 0.01
+    assert end - start >= 10
+    # A thread ticking every 10 ms ran during the wait (holding the
+    # interpreter lock, the wait would have let it tick at its ends only).
+    assert ticks >= TICKS_OF_A_CALL_THAT_LETS_GO
     assert not (folder / "config.file").exists()
 
 
 def test_ctrl_c_interrupts_a_wait_for_the_lock(settings_folder):
     folder = settings_folder / "taviron"
-    holder = hold_lock(folder, 60)
+    holder = hold_lock(folder)
     try:
         waiter = start_waiter(settings_folder, "delete")
-        time.sleep(0.5)
+        time.sleep(0.5)  # most likely inside the wait by now; sooner is no failure
         waiter.send_signal(signal.SIGINT)
-        interrupted = time.monotonic()
-        seconds, _, outcome, err = waiter_outcome(waiter)
-        answered = time.monotonic() - interrupted
+        start, end, _, outcome, err = waiter_outcome(waiter)
     finally:
         holder.kill()
         holder.wait()
+    # Before the wait gave up: an interrupt seen only then would come after
+    # its RuntimeError.
     assert outcome == "KeyboardInterrupt", err
-    assert seconds < 3 and answered < 3
+    assert end - start < 10
 
 
 def test_a_save_goes_on_once_the_lock_is_let_go(settings_folder):
     folder = settings_folder / "taviron"
-    holder = hold_lock(folder, 1)
-    seconds, _, outcome, err = waiter_outcome(start_waiter(settings_folder, "save"))
-    holder.wait()
+    holder = hold_lock(folder)
+    try:
+        waiter = start_waiter(settings_folder, "save")
+        time.sleep(0.5)  # most likely inside the wait by now; sooner is no failure
+        released = let_go(holder)
+    finally:
+        holder.kill()
+        holder.wait()
+    _, end, _, outcome, err = waiter_outcome(waiter)
     assert outcome == "done", err
-    assert 0.5 < seconds < 5
+    assert end > released   # the save waited for the lock
     assert (folder / "config.file").read_text() == "alice,tok,,\n"

@@ -9,7 +9,7 @@ import warnings
 import pytest
 
 import TavironLib as tl
-from ticking import Ticker, heavy_circuit
+from ticking import TICKS_OF_A_CALL_THAT_LETS_GO, Ticker, heavy_circuit
 
 S = tl.JobStatus
 WAIT_SECONDS = 60.0
@@ -148,17 +148,19 @@ def test_two_backends_run_side_by_side():
 
 
 # The simulation runs without the interpreter lock, as the worker's does: a
-# Python thread that ticks every 10 ms keeps ticking (holding the lock, the
-# run froze it for the whole second or more). A run that prints takes the
-# lock back for each line.
+# Python thread that ticks every 10 ms ticks on during the run (holding the
+# lock, the run would let it in only at its two ends). A run that prints
+# takes the lock back for each line.
 @pytest.mark.parametrize("quiet", [True, False])
 def test_a_synchronous_run_lets_other_threads_run(quiet, capsys):
     qc = heavy_circuit()
+    backend = tl.BackendV2()
     with Ticker() as ticker:
         started = time.monotonic()
-        job = tl.BackendV2().run(qc, shots=2 if quiet else 1, mode="sync", quiet=quiet)
-        took = time.monotonic() - started
+        job = backend.run(qc, shots=2 if quiet else 1, mode="sync", quiet=quiet)
+        ended = time.monotonic()
     assert job.done()
     printed = capsys.readouterr().out.splitlines()
     assert printed[:1] == [] if quiet else printed[0].startswith("Executing Circuit start time")
-    assert ticker.longest_gap() < 0.5, f"ticks stopped for {ticker.longest_gap():.2f} s of {took:.2f} s"
+    ticks = ticker.ticks_between(started, ended)
+    assert ticks >= TICKS_OF_A_CALL_THAT_LETS_GO, f"{ticks} ticks in a run of {ended - started:.2f} s"

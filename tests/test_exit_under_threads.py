@@ -11,6 +11,7 @@ import pytest
 import TavironLib as tl
 from circuit_reference import bell_circuit
 from daemon_exit_program import PRINTING_PROGRAM, PROGRAM
+from ticking import most_polls, seconds_named
 
 EXIT_RUNS = 60
 
@@ -33,39 +34,44 @@ def test_exit_with_daemon_threads_inside_the_module_never_aborts(program):
 
 
 def waiting_cpu_share(pause):
-    """The share of one processor that a wait of half a second takes."""
+    """The share of one processor that a wait of half a second takes, and
+    how many times it polled."""
     job = tl.JobV1("never")
+    polls = []
     wall, cpu = time.monotonic(), time.thread_time()
-    try:
-        job.wait_for_final_state(0.5, pause, lambda *args: None)
-    except RuntimeError as error:
-        assert "0 seconds passed" in str(error)
-    return (time.thread_time() - cpu) / (time.monotonic() - wall)
+    with pytest.raises(RuntimeError) as raised:
+        job.wait_for_final_state(0.5, pause, lambda *args: polls.append(args))
+    wall, cpu = time.monotonic() - wall, time.thread_time() - cpu
+    assert seconds_named(str(raised.value), "never") <= int(wall)
+    return cpu / wall, len(polls)
 
 
 def test_the_wait_sleeps_between_polls():
-    # Polling without pause would take the whole processor (a share near 1).
+    # Polling without pause would take the whole processor (a share near 1,
+    # less on a busy machine) and poll hundreds of thousands of times.
     for pause in (0, -1, float("nan"), 0.05):
-        assert waiting_cpu_share(pause) < 0.3, pause
+        share, polls = waiting_cpu_share(pause)
+        assert share < 0.3, pause
+        assert polls <= most_polls(0.5, pause), pause
 
 
 def test_a_long_pause_ends_when_the_job_does():
     backend = tl.BackendV2()
     job = backend.run(bell_circuit(), shots=200)
     statuses = []
+    pause = 60
     started = time.monotonic()
-    job.wait_for_final_state(0, 60, lambda job_id, status, job: statuses.append(status))
-    assert time.monotonic() - started < 30
+    job.wait_for_final_state(0, pause, lambda job_id, status, job: statuses.append(status))
+    assert time.monotonic() - started < pause / 2   # woken by the job's end, not the pause's
     assert statuses[-1] == tl.JobStatus.DONE
     assert job.done()
 
 
 def test_a_pause_longer_than_the_timeout_still_times_out_on_time():
+    pause = 60
     started = time.monotonic()
-    try:
-        tl.JobV1("never").wait_for_final_state(1, 60, lambda *args: None)
-    except RuntimeError as error:
-        assert str(error) == "Timeout while waiting for job: never 1 seconds passed\n"
-    else:
-        raise AssertionError("no timeout")
-    assert time.monotonic() - started < 30
+    with pytest.raises(RuntimeError) as raised:
+        tl.JobV1("never").wait_for_final_state(1, pause, lambda *args: None)
+    waited = time.monotonic() - started
+    assert 1 <= seconds_named(str(raised.value), "never") <= int(waited)
+    assert waited < pause / 2   # the pause ended with the timeout

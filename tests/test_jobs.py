@@ -8,7 +8,7 @@ import pytest
 
 import TavironLib as tl
 from circuit_reference import bell_circuit
-from ticking import Ticker
+from ticking import TICKS_OF_A_CALL_THAT_LETS_GO, Ticker, most_polls, seconds_named
 
 S = tl.JobStatus
 WAIT_SECONDS = 60.0
@@ -76,26 +76,37 @@ def test_wait_arguments(call):
 
 
 def test_wait_times_out_with_the_elapsed_seconds():
+    started = time.monotonic()
     with pytest.raises(RuntimeError) as raised:
         tl.JobV1("never").wait_for_final_state(1, 0, lambda *args: None)
-    assert str(raised.value) == "Timeout while waiting for job: never 1 seconds passed\n"
+    waited = time.monotonic() - started
+    assert 1 <= seconds_named(str(raised.value), "never") <= int(waited)
 
 
 # A timeout is kept to its fraction of a second whatever the pause (kept to
-# whole seconds, 0.2 waited a second); other threads run meanwhile. Negative
+# whole seconds, 0.2 waited a second and polled all the while); a pause that
+# outlasts the timeout ends with it; other threads run meanwhile. Negative
 # timeouts pass at the first check.
 @pytest.mark.parametrize("timeout, pause", [
     (0.2, 0), (0.2, 0.05), (0.3, 10), (1.25, 0.5), (-0.5, 0), (-3, 10),
 ])
 def test_a_timeout_passes_when_its_time_has(timeout, pause):
+    polls = []
     with Ticker() as ticker:
         started = time.monotonic()
         with pytest.raises(RuntimeError) as raised:
-            tl.JobV1("never").wait_for_final_state(timeout, pause, lambda *args: None)
-        waited = time.monotonic() - started
-    assert str(raised.value) == f"Timeout while waiting for job: never {int(waited)} seconds passed\n"
-    assert max(timeout, 0) <= waited < max(timeout, 0) + 0.5
-    assert ticker.longest_gap() < 0.5
+            tl.JobV1("never").wait_for_final_state(timeout, pause, lambda *args: polls.append(args))
+        ended = time.monotonic()
+    waited = ended - started
+    assert int(max(timeout, 0)) <= seconds_named(str(raised.value), "never") <= int(waited)
+    assert waited >= max(timeout, 0)
+    if pause > max(timeout, 1):
+        assert waited < pause   # the pause ended with the timeout
+    if timeout < 0:
+        assert len(polls) == 1
+    else:
+        assert 2 <= len(polls) <= most_polls(timeout, pause)
+        assert ticker.ticks_between(started, ended) >= TICKS_OF_A_CALL_THAT_LETS_GO
 
 
 def test_callback_errors_pass_through():

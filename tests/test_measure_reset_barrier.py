@@ -100,15 +100,42 @@ def test_barrier_status_and_forms():
     qc = tl.QuantumCircuit(qr)
     assert qc.barrier() == 0
     assert qc.barrier("x") == 0
-    assert qc.barrier([0, 7, 1]) == 0
+    assert qc.barrier([0, 2, 1, 1]) == 0
     assert qc.barrier(qr) == 0
-    for empty in [[], [-1], [3, 0]]:
-        assert qc.barrier(empty) == NOTHING_APPENDED
+    assert qc.barrier([]) == NOTHING_APPENDED
     assert (qc.size(), qc.depth()) == (0, 0)
+    assert qc.qasm().count("barrier") == 3 + 3 + 4 + 3
     with pytest.raises(TypeError):
         qc.barrier(1)
     with pytest.raises(TypeError):
         qc.barrier([0.5])
+
+
+# A qubit that the circuit does not have is a mistake, in reset and barrier
+# as in every gate method: RuntimeError before anything is appended, wherever
+# it stands in the list.
+@pytest.mark.parametrize("call", [
+    lambda qc: qc.reset(5),
+    lambda qc: qc.reset(2),
+    lambda qc: qc.reset([0, 7]),
+    lambda qc: qc.reset([1, -1]),
+    lambda qc: qc.reset(tl.QuantumRegister(3)),
+    lambda qc: qc.barrier([0, 9]),
+    lambda qc: qc.barrier([9, 0]),
+    lambda qc: qc.barrier([-1]),
+    lambda qc: qc.barrier(tl.QuantumRegister(3)),
+], ids=["reset(5)", "reset(2)", "reset([0, 7])", "reset([1, -1])", "reset(register of 3)",
+        "barrier([0, 9])", "barrier([9, 0])", "barrier([-1])", "barrier(register of 3)"])
+def test_reset_and_barrier_refuse_a_qubit_the_circuit_does_not_have(call):
+    qc = tl.QuantumCircuit(2, 2)
+    qc.h(0)
+    qc.reset(1)
+    qc.barrier([1, 0])
+    before = qc.qasm()
+    with pytest.raises(RuntimeError, match=f"^{INVALID}$"):
+        call(qc)
+    assert qc.qasm() == before
+    assert qc.size() == 2
 
 
 def test_depth_width_size():
@@ -162,11 +189,9 @@ def test_pauli_errors_append_nothing(args, message):
 def test_reset():
     qc = tl.QuantumCircuit(2)
     qc.x([0, 1])
-    assert qc.reset(5) is None
-    assert qc.size() == 2
     assert type(qc.reset(0)) is tl.ResetGate
-    assert type(qc.reset([1, 5, -1])) is tl.ResetGate      # out-of-range entries skipped
-    assert qc.size() == 4
+    assert type(qc.reset([1, 1])) is tl.ResetGate
+    assert qc.size() == 5
     qc.x(1)
     assert_state(qc, evolve(2, [(X, [1])]))
     with pytest.raises(TypeError):

@@ -242,3 +242,19 @@ def test_text_written_by_the_peer_reads_as_its_circuit():
     for call in ["ecr q[0], q[1];", "rzx(0.37) q[2], q[0];", "dcx q[1], q[3];"]:
         assert "\n" + call in written
     assert_same_state(peer_state(peer_loads(written)), peer_state(peer), written)
+
+
+# Qiskit reads a gate whose parameters are named like gates, which
+# TavironLib refuses; what Qiskit writes of it names them param0, param1, ...
+# and reads as Qiskit's circuit.
+def test_parameters_named_like_gates_read_once_the_peer_has_written_them():
+    text = ('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\n'
+            "gate g(t) a { rz(t) a; }\n"
+            "gate k(s, x) a, b { u3(s, x, 0) a; cx a, b; }\n"
+            "h q[0];\ng(0.5) q[0];\nk(0.1, 0.2) q[0], q[1];\nk(0.3, 0.4) q[1], q[0];\n")
+    with pytest.raises(RuntimeError, match=r"^Error Parameter expected in line 4 at \d+$"):
+        tl.qasm2().loads(text)
+    peer = peer_loads(text)
+    written = qasm2.dumps(peer)
+    assert "(param0)" in written and "(param0,param1)" in written
+    assert_same_state(statevector(tl.qasm2().loads(written)), peer_state(peer), written)

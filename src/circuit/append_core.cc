@@ -13,12 +13,6 @@ namespace taviron {
 
 namespace {
 
-void CheckQubit(const QuantumCircuit& circuit, uint64_t qubit) {
-  if (qubit > circuit.total_qubits() - 1) {
-    throw RunTimeError("Invalid Parameter passed to the gate instruction.");
-  }
-}
-
 GateRecordPtr NewRecord(GateId gate_type, const MatrixXcd& matrix,
                         const std::vector<double>& params, std::string label) {
   auto record = std::make_shared<GateRecord>();
@@ -31,11 +25,17 @@ GateRecordPtr NewRecord(GateId gate_type, const MatrixXcd& matrix,
 
 }  // namespace
 
+void CheckQubitIndex(const QuantumCircuit& circuit, uint64_t qubit) {
+  if (qubit > circuit.total_qubits() - 1) {
+    throw RunTimeError("Invalid Parameter passed to the gate instruction.");
+  }
+}
+
 int32_t AppendOneQubitRecord(QuantumCircuit& circuit, GateId gate_type,
                              const MatrixXcd& matrix, uint64_t qubit,
                              const std::vector<double>& params,
                              GateRecordList& destination, std::string label) {
-  CheckQubit(circuit, qubit);
+  CheckQubitIndex(circuit, qubit);
   GateRecordPtr record = NewRecord(gate_type, matrix, params, std::move(label));
   record->qubits.push_back(qubit);
   // Everything that can fail is done before the circuit changes.
@@ -52,8 +52,8 @@ int32_t AppendTwoQubitRecord(QuantumCircuit& circuit, GateId gate_type,
   if (first_qubit == second_qubit) {
     throw RunTimeError("Invalid Parameter passed to the gate instruction.");
   }
-  CheckQubit(circuit, first_qubit);
-  CheckQubit(circuit, second_qubit);
+  CheckQubitIndex(circuit, first_qubit);
+  CheckQubitIndex(circuit, second_qubit);
   GateRecordPtr record = NewRecord(gate_type, matrix, params, std::move(label));
   record->qubits = {first_qubit, second_qubit};
   destination.push_back(std::move(record));

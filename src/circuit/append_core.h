@@ -11,6 +11,11 @@ namespace taviron {
 
 class QuantumCircuit;
 
+// Throws RunTimeError "Invalid Parameter passed to the gate instruction."
+// unless the qubit is below the circuit's total_qubits: the check of every
+// qubit index a gate method is given.
+void CheckQubitIndex(const QuantumCircuit& circuit, uint64_t qubit);
+
 // The two ways a one- or two-qubit gate record enters a circuit. Each checks
 // the qubits against the circuit's total_qubits (RunTimeError "Invalid
 // Parameter passed to the gate instruction." before anything changes),

@@ -106,8 +106,8 @@ TEST(AppendGateTest, MethodChecksStillApply) {
   QuantumCircuit circuit(2, 0);
   EXPECT_THROW(AppendGate(circuit, GateId::kCX, {1, 1}, {}), RunTimeError);
   EXPECT_THROW(AppendGate(circuit, CompositeKind::kCcx, {0, 1, 0}, {}), RunTimeError);
-  // reset refuses a qubit out of range with a null handle.
-  EXPECT_EQ(AppendGate(circuit, GateId::kReset, {5}, {}), nullptr);
+  EXPECT_THROW(AppendGate(circuit, GateId::kReset, {5}, {}), RunTimeError);
+  EXPECT_TRUE(circuit.gates().empty());
 }
 
 }  // namespace

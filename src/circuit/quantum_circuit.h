@@ -211,16 +211,17 @@ class QuantumCircuit {
   std::unique_ptr<ZGate> z_register(const QuantumRegister& qr, std::string label = "");
 
   // Measurement, reset and barrier: quantum_circuit_measure_reset_barrier.cc.
+  // Measure, reset and the list form of barrier refuse a qubit the circuit
+  // does not have as the gate methods do, before anything is appended.
   std::unique_ptr<MeasGate> measure(uint64_t qubit, uint64_t classical_bit,
                                     std::string label = "");
   std::unique_ptr<MeasGate> measure_qubit(uint64_t qubit, std::string label = "");
   std::unique_ptr<MeasGate> measure_all(std::string label = "");
   std::unique_ptr<MeasGate> measure_active(std::string label = "");
-  // Null when the qubit is out of range.
   std::unique_ptr<ResetGate> reset(uint64_t qubit, std::string label = "");
   std::unique_ptr<ResetGate> reset_list(std::vector<int64_t> qubit_list,
                                         std::string label = "");
-  // 0, or BarrierNothingAppended when no record was appended.
+  // 0, or BarrierNothingAppended when no record was appended (an empty list).
   int32_t barrier(std::string label = "");
   int32_t barrier_list(std::vector<int64_t> qubit_list, std::string label = "");
   static constexpr int32_t BarrierNothingAppended = -2147483628;

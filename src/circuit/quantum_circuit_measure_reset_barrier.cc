@@ -1,15 +1,15 @@
 // Measurement, reset and barrier. Their records carry no matrix and no
 // parameters, are built here rather than by the append core, and mark no
-// qubit active.
+// qubit active; their qubits are checked as every gate method's are.
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "circuit/append_core.h"
 #include "circuit/quantum_circuit.h"
 #include "circuit/record_memory_limit.h"
-#include "foundation/exceptions.h"
 
 namespace taviron {
 
@@ -35,15 +35,19 @@ void EnsurePlainRecordsFit(const char* operation, const std::vector<int64_t>& it
       items.size(), RecordShape{0, 1, 0, label.size()});
 }
 
+// Refuses a list that names a qubit the circuit does not have, before any
+// record is appended: a negative item, taken as an unsigned index, too.
+void CheckQubitList(const QuantumCircuit& circuit, const std::vector<int64_t>& items) {
+  for (int64_t item : items) CheckQubitIndex(circuit, static_cast<uint64_t>(item));
+}
+
 // Appends a measure record after checking both indices against the
 // circuit's qubit count (the classical bit too: every shot keeps one
 // classical value per qubit).
 GateRecordPtr AppendMeasureRecord(QuantumCircuit& circuit, uint64_t qubit,
                                   uint64_t classical_bit, std::string label) {
-  if (qubit > circuit.total_qubits() - 1 ||
-      classical_bit > circuit.total_qubits() - 1) {
-    throw RunTimeError("Invalid Parameter passed to the gate instruction.");
-  }
+  CheckQubitIndex(circuit, qubit);
+  CheckQubitIndex(circuit, classical_bit);
   auto record = std::make_shared<GateRecord>();
   record->gate_type = GateId::kMeasure;
   record->label = std::move(label);
@@ -95,7 +99,7 @@ std::unique_ptr<MeasGate> QuantumCircuit::measure_active(std::string label) {
 
 std::unique_ptr<ResetGate> QuantumCircuit::reset(uint64_t qubit,
                                                  std::string label) {
-  if (qubit > total_qubits_ - 1) return nullptr;
+  CheckQubitIndex(*this, qubit);
   GateRecordPtr record = AppendPlainRecord(gates_, GateId::kReset, qubit, label);
   auto handle = NewHandle<ResetGate>(std::move(label));
   handle->records.push_back(record);
@@ -105,12 +109,11 @@ std::unique_ptr<ResetGate> QuantumCircuit::reset(uint64_t qubit,
 std::unique_ptr<ResetGate> QuantumCircuit::reset_list(
     std::vector<int64_t> qubit_list, std::string label) {
   EnsurePlainRecordsFit("A reset", qubit_list, label);
+  CheckQubitList(*this, qubit_list);
   auto handle = NewHandle<ResetGate>(label);
   for (int64_t item : qubit_list) {
-    const auto qubit = static_cast<uint64_t>(item);
-    if (qubit > total_qubits_ - 1) continue;
     handle->records.push_back(
-        AppendPlainRecord(gates_, GateId::kReset, qubit, label));
+        AppendPlainRecord(gates_, GateId::kReset, static_cast<uint64_t>(item), label));
   }
   return handle;
 }
@@ -127,9 +130,9 @@ int32_t QuantumCircuit::barrier(std::string label) {
 int32_t QuantumCircuit::barrier_list(std::vector<int64_t> qubit_list,
                                      std::string label) {
   EnsurePlainRecordsFit("A barrier", qubit_list, label);
+  CheckQubitList(*this, qubit_list);
   int32_t status = BarrierNothingAppended;
   for (int64_t item : qubit_list) {
-    if (item < 0 || static_cast<uint64_t>(item) > total_qubits_ - 1) break;
     AppendPlainRecord(gates_, GateId::kBarrier, static_cast<uint64_t>(item), label);
     status = 0;
   }

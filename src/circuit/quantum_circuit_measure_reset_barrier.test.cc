@@ -100,19 +100,15 @@ TEST(MeasureTest, MeasureActiveFollowsTheActiveFlags) {
   EXPECT_EQ(circuit.active_qubits(), (std::vector<int64_t>{1, 0, 1, 1}));
 }
 
-TEST(ResetTest, OutOfRangeQubitsAreSkippedSilently) {
+TEST(ResetTest, AppendsOneRecordPerQubitWithTheLabel) {
   QuantumCircuit circuit(3);
-  EXPECT_EQ(circuit.reset(5), nullptr);
-  EXPECT_EQ(circuit.reset(UINT64_MAX), nullptr);
-  EXPECT_TRUE(circuit.gates().empty());
-
   std::unique_ptr<ResetGate> one = circuit.reset(1, "r");
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->label, "r");
   EXPECT_EQ(one->records, circuit.gates());
 
-  std::unique_ptr<ResetGate> list = circuit.reset_list({0, 5, -1, 2}, "rl");
-  EXPECT_EQ(QubitsOf(circuit.gates(), GateId::kReset), (std::vector<uint64_t>{1, 0, 2}));
+  std::unique_ptr<ResetGate> list = circuit.reset_list({0, 2, 0}, "rl");
+  EXPECT_EQ(QubitsOf(circuit.gates(), GateId::kReset), (std::vector<uint64_t>{1, 0, 2, 0}));
   EXPECT_EQ(list->records, GateRecordList(circuit.gates().begin() + 1, circuit.gates().end()));
   EXPECT_EQ(list->label, "rl");
   for (const GateRecordPtr& record : list->records) {
@@ -123,30 +119,39 @@ TEST(ResetTest, OutOfRangeQubitsAreSkippedSilently) {
   EXPECT_EQ(circuit.active_qubits(), std::vector<int64_t>(3, 0));
 }
 
-struct BarrierCase {
-  std::vector<int64_t> items;
-  std::vector<uint64_t> appended;
-  int32_t status;
-};
+TEST(BarrierTest, ListFormAppendsOneRecordPerItemInOrder) {
+  QuantumCircuit circuit(4);
+  EXPECT_EQ(circuit.barrier_list({1, 3}, "b"), 0);
+  EXPECT_EQ(circuit.barrier_list({2, 2}, "b"), 0);
+  EXPECT_EQ(circuit.barrier_list({}, "b"), QuantumCircuit::BarrierNothingAppended);
+  EXPECT_EQ(QubitsOf(circuit.gates(), GateId::kBarrier), (std::vector<uint64_t>{1, 3, 2, 2}));
+  for (const GateRecordPtr& record : circuit.gates()) EXPECT_EQ(record->label, "b");
+  EXPECT_EQ(circuit.active_qubits(), std::vector<int64_t>(4, 0));
+}
 
-TEST(BarrierTest, ListFormStopsQuietlyAtTheFirstBadItem) {
-  const int32_t kNothing = -2147483628;
-  const std::vector<BarrierCase> cases = {
-      {{1, 3}, {1, 3}, 0},
-      {{1, 7, 2}, {1}, 0},
-      {{2, 2}, {2, 2}, 0},
-      {{7}, {}, kNothing},
-      {{-1, 0}, {}, kNothing},
-      {{}, {}, kNothing},
-      {{INT64_MIN}, {}, kNothing},
-  };
-  for (const BarrierCase& c : cases) {
+// A qubit the circuit does not have, wherever it stands in the list, is
+// refused as every gate method refuses it, before any record is appended.
+TEST(ResetAndBarrierTest, RefuseAQubitTheCircuitDoesNotHaveBeforeAppending) {
+  const std::vector<std::vector<int64_t>> lists = {
+      {4}, {0, 4}, {1, 7, 2}, {-1}, {0, -1}, {INT64_MIN}, {INT64_MAX}, {3, 2, 1, 0, 4}};
+  for (const std::vector<int64_t>& items : lists) {
     QuantumCircuit circuit(4);
-    EXPECT_EQ(circuit.barrier_list(c.items, "b"), c.status);
-    EXPECT_EQ(QubitsOf(circuit.gates(), GateId::kBarrier), c.appended);
-    for (const GateRecordPtr& record : circuit.gates()) EXPECT_EQ(record->label, "b");
-    EXPECT_EQ(circuit.active_qubits(), std::vector<int64_t>(4, 0));
+    circuit.reset(0);
+    const GateRecordList before = circuit.gates();
+    EXPECT_THROW(circuit.reset_list(items, "r"), RunTimeError) << ::testing::PrintToString(items);
+    EXPECT_THROW(circuit.barrier_list(items, "b"), RunTimeError) << ::testing::PrintToString(items);
+    EXPECT_EQ(circuit.gates(), before);
   }
+  QuantumCircuit circuit(4);
+  for (uint64_t qubit : {uint64_t{4}, uint64_t{5}, UINT64_MAX}) {
+    try {
+      circuit.reset(qubit);
+      ADD_FAILURE() << "reset(" << qubit << ") accepted";
+    } catch (const RunTimeError& error) {
+      EXPECT_STREQ(error.what(), "Invalid Parameter passed to the gate instruction.");
+    }
+  }
+  EXPECT_TRUE(circuit.gates().empty());
 }
 
 TEST(BarrierTest, FullFormCoversEveryQubit) {

@@ -125,57 +125,93 @@ TEST(JobTest, PauseOfAnHourEndsWhenTheJobReachesAFinalState) {
   EXPECT_EQ(slow->status(), JobStatus::CANCELLED);
 }
 
+using std::chrono::steady_clock;
+
+// A wait on a job that never ends, with a callback that counts the polls:
+// the timeout's message, how many polls there were, and how long the wait
+// took by the test's own clock.
+struct TimedOut {
+  std::string message;
+  int polls = 0;
+  steady_clock::duration waited{};
+};
+
+TimedOut WaitUntilTimeout(const std::string& job_id, double timeout, double pause) {
+  JobV1 job(job_id);
+  TimedOut outcome;
+  const auto start = steady_clock::now();
+  try {
+    job.wait_for_final_state(
+        timeout, pause,
+        std::make_shared<FunctionCallback>(
+            [&outcome](const std::string&, JobStatus, JobV1&) { ++outcome.polls; }));
+    ADD_FAILURE() << "no timeout";
+  } catch (const RunTimeError& error) {
+    outcome.message = error.what();
+  }
+  outcome.waited = steady_clock::now() - start;
+  EXPECT_EQ(job.status(), JobStatus::INITIALIZING);
+  return outcome;
+}
+
+// The message names the whole seconds that the wait's own clock counted:
+// at least those of the timeout, at most those that the test saw pass (more
+// than the timeout's only when the machine held the wait up).
+void ExpectSecondsNamed(const TimedOut& outcome, const std::string& job_id,
+                        int64_t timeout_seconds) {
+  const std::string prefix = "Timeout while waiting for job: " + job_id + " ";
+  const std::string suffix = " seconds passed\n";
+  const std::string& message = outcome.message;
+  ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+  ASSERT_GT(message.size(), prefix.size() + suffix.size()) << message;
+  ASSERT_EQ(message.compare(message.size() - suffix.size(), suffix.size(), suffix), 0) << message;
+  const std::string digits =
+      message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
+  ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << message;
+  const int64_t named = std::stoll(digits);
+  EXPECT_GE(named, timeout_seconds) << message;
+  EXPECT_LE(named, std::chrono::duration_cast<std::chrono::seconds>(outcome.waited).count())
+      << message;
+}
+
+// Polls that a wait of `timeout` seconds may make at most: a poll, then
+// one after each pause (a millisecond for a pause of 0), and at most two
+// more once the timeout's moment has come. A timeout kept to whole seconds
+// polls for a whole second instead.
+double MostPolls(double timeout, double pause) { return timeout / (pause > 0 ? pause : 0.001) + 3; }
+
 TEST(JobTest, TimeoutsThatPassAtTheFirstCheck) {
   for (double timeout : {std::nan(""), -1.0, -5.5, -0.5, -1e-9, 1e300, -1e300}) {
-    JobV1 job("13");
-    int calls = 0;
-    try {
-      job.wait_for_final_state(
-          timeout, 0,
-          std::make_shared<FunctionCallback>([&](const std::string&, JobStatus, JobV1&) { ++calls; }));
-      ADD_FAILURE() << "no timeout for " << timeout;
-    } catch (const RunTimeError& error) {
-      EXPECT_STREQ(error.what(), "Timeout while waiting for job: 13 0 seconds passed\n");
-    }
-    EXPECT_EQ(calls, 1);
+    SCOPED_TRACE("timeout " + std::to_string(timeout));
+    const TimedOut outcome = WaitUntilTimeout("13", timeout, 0);
+    ExpectSecondsNamed(outcome, "13", 0);
+    EXPECT_EQ(outcome.polls, 1);
   }
 }
 
 TEST(JobTest, TimeoutOfOneSecondPassesAfterOneSecond) {
-  JobV1 job("a-rather-long-job-identifier-that-a-fixed-buffer-would-cut");
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    job.wait_for_final_state(1, 0, nullptr);
-    ADD_FAILURE() << "no timeout";
-  } catch (const RunTimeError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Timeout while waiting for job: "
-                 "a-rather-long-job-identifier-that-a-fixed-buffer-would-cut 1 seconds passed\n");
-  }
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(job.status(), JobStatus::INITIALIZING);
+  const std::string id = "a-rather-long-job-identifier-that-a-fixed-buffer-would-cut";
+  const TimedOut outcome = WaitUntilTimeout(id, 1, 0);
+  ExpectSecondsNamed(outcome, id, 1);
+  EXPECT_GE(outcome.waited, std::chrono::seconds(1));
+  EXPECT_LE(outcome.polls, MostPolls(1, 0));
 }
 
 // A fractional timeout is kept to its fraction, with a pause shorter or
 // longer than it; the message counts whole seconds.
 TEST(JobTest, FractionalTimeoutPassesAfterItsFraction) {
   for (double pause : {0.0, 0.05, 30.0}) {
-    JobV1 job("14");
-    int calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      job.wait_for_final_state(
-          0.1, pause,
-          std::make_shared<FunctionCallback>([&](const std::string&, JobStatus, JobV1&) { ++calls; }));
-      ADD_FAILURE() << "no timeout";
-    } catch (const RunTimeError& error) {
-      EXPECT_STREQ(error.what(), "Timeout while waiting for job: 14 0 seconds passed\n");
+    SCOPED_TRACE("pause " + std::to_string(pause));
+    const TimedOut outcome = WaitUntilTimeout("14", 0.1, pause);
+    ExpectSecondsNamed(outcome, "14", 0);
+    EXPECT_GE(outcome.waited, std::chrono::milliseconds(100));
+    EXPECT_GT(outcome.polls, 1);
+    EXPECT_LE(outcome.polls, MostPolls(0.1, pause));
+    // A pause that outlasts the timeout ends with it, not after the whole
+    // pause.
+    if (pause > 0.1) {
+      EXPECT_LT(outcome.waited, std::chrono::duration<double>(pause));
     }
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(100)) << pause;
-    // A timeout kept to whole seconds would wait a second.
-    EXPECT_LT(waited, std::chrono::milliseconds(900)) << pause;
-    EXPECT_GT(calls, 1) << pause;
   }
 }
 

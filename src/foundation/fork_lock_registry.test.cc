@@ -85,8 +85,10 @@ TEST(ForkLockRegistryTest, AConditionVariableLosesTheParentsWaitersInTheChild) {
     waiting = true;
     changed.wait(lock, [&] { return done; });
   });
+  // The waiter sets the flag holding the mutex and lets the mutex go only
+  // inside the wait; the fork takes the mutex first, so the waiter is asleep
+  // inside the wait when the process forks.
   while (!waiting) std::this_thread::sleep_for(milliseconds(1));
-  std::this_thread::sleep_for(milliseconds(20));  // asleep inside the wait
   const int status = ExitStatusOfForkedChild([&] {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -96,12 +98,15 @@ TEST(ForkLockRegistryTest, AConditionVariableLosesTheParentsWaitersInTheChild) {
     // A wait of the child's own, and the wake-up that ends it: with the
     // parent's waiter still counted, that wake-up waits for it for ever.
     bool again = false;
+    std::atomic<bool> child_waiting{false};
     std::thread child_waiter([&] {
       std::unique_lock<std::mutex> lock(mutex);
+      child_waiting = true;
       changed.wait(lock, [&] { return again; });
     });
-    std::this_thread::sleep_for(milliseconds(20));
+    while (!child_waiting) std::this_thread::sleep_for(milliseconds(1));
     {
+      // Taken only once the child's waiter is asleep inside its wait.
       std::lock_guard<std::mutex> lock(mutex);
       again = true;
     }
