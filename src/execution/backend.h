@@ -32,11 +32,12 @@ struct RunOptions {
   std::optional<bool> quiet;
 };
 
-// One entry of a backend's queue. It holds the job and what the shots need
-// of the circuit, copied when the run was queued (see CopyCircuit), but not
-// the circuit itself, which the worker then never reads nor lets go; and
-// the sink that the job's progress lines go to from the worker thread. A
-// sink given to a queued run is called and released on the worker thread.
+// One entry of a backend's queue: the job, what its shots need of the
+// circuit, copied when the run was queued (CopyCircuit), and the sink that
+// the job's progress lines go to from the worker thread. The task does not
+// hold the circuit itself, so the worker never reads a circuit nor frees
+// one. A sink given to a queued run is called and released on the worker
+// thread.
 struct ExecutionTask {
   std::shared_ptr<JobV1> job;
   RunSnapshot snapshot;
