@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Python module with UndefinedBehaviorSanitizer and runs, against
 # it, the tests whose child interpreters end, fork and take Ctrl-C while
-# threads are inside the module; any sanitizer report fails the run.
+# threads are inside the module, or change circuits while they run; any
+# sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
@@ -17,4 +18,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export PYTHONPATH="$build/src/bindings"
 python -c 'import TavironLib, sys; sys.exit(not TavironLib.__file__.startswith(sys.argv[1]))' "$build"
 python -m pytest -q -p no:cacheprovider "$root/tests/test_exit_under_threads.py" "$root/tests/test_fork.py" \
-  "$root/tests/test_interrupts.py"
+  "$root/tests/test_interrupts.py" "$root/tests/test_run_beside_other_threads.py"

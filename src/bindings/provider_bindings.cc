@@ -66,12 +66,15 @@ void RegisterProvider(py::module_& m) {
           "Provides the details of the current active account")
       // A change of the accounts file may wait for a lock that another
       // process holds: it waits without the interpreter lock, checking for
-      // Ctrl-C, so other Python threads run meanwhile.
+      // Ctrl-C, so other Python threads run meanwhile. The settings folder
+      // is read from the environment before: those threads may change the
+      // environment (os.environ) all the while.
       .def(
           "delete_account",
           [](Held<TavironProvider> provider, const std::string& name) {
+            const std::string folder = SettingsFolder();
             InterpreterReleased released;
-            return provider->delete_account(name, PollPythonSignals);
+            return provider->delete_account(name, PollPythonSignals, folder);
           },
           "Deletes a given account", py::arg("name") = "")
       .def(
@@ -79,9 +82,10 @@ void RegisterProvider(py::module_& m) {
           [](Held<TavironProvider> provider, const std::string& token, const std::string& url,
              const std::string& instance, const std::string& name, const py::dict& /*proxies*/,
              bool verify, bool overwrite) {
+            const std::string folder = SettingsFolder();
             InterpreterReleased released;
             provider->save_account(token, url, instance, name, verify, overwrite,
-                                   PollPythonSignals);
+                                   PollPythonSignals, folder);
           },
           "Save an account", py::arg("token") = "", py::arg("url") = "",
           py::arg("instance") = "", py::arg("name") = "", py::arg("proxies") = py::dict(),

@@ -348,8 +348,7 @@ bool ReadAccountLines(std::vector<std::string>& lines) {
 }
 
 void RewriteAccountLines(const std::function<void(std::vector<std::string>&)>& edit,
-                         const LockWaitCheck& wait_check) {
-  const std::string folder = SettingsFolder();
+                         const LockWaitCheck& wait_check, const std::string& folder) {
   if (folder.empty()) {
     throw RunTimeError(
         "Cannot find the settings folder: none of APPDATA, XDG_CONFIG_HOME and HOME is set");

@@ -75,9 +75,13 @@ bool ReadAccountLines(std::vector<std::string>& lines);
 // (no settings folder, an unsafe folder, a read-only or unreadable accounts
 // file, a folder that cannot be written, a name too long, a result beyond
 // kMaxAccountsFileBytes); the accounts file then stays as it was and no
-// temporary file is left.
+// temporary file is left. folder is the settings folder as SettingsFolder()
+// gives it: a caller that lets other threads run during the change reads it
+// before, since reading the environment while another thread changes it is
+// not safe.
 void RewriteAccountLines(const std::function<void(std::vector<std::string>&)>& edit,
-                         const LockWaitCheck& wait_check = {});
+                         const LockWaitCheck& wait_check = {},
+                         const std::string& folder = SettingsFolder());
 
 }  // namespace taviron
 

@@ -71,7 +71,7 @@ std::shared_ptr<JobV1> BackendV2::BeginJob(const std::string& job_id) {
 std::shared_ptr<JobV1> BackendV2::SubmitAsync(const std::shared_ptr<QuantumCircuit>& circuit,
                                               const OutputSink& sink) {
   std::shared_ptr<JobV1> job = BeginJob(std::to_string(job_counter_.load()));
-  ExecutionTask task{circuit, job, CopyCircuit(*circuit), sink};
+  ExecutionTask task{job, CopyCircuit(*circuit), sink};
   job_counter_.fetch_add(1);  // wraps around at the 32-bit limit
   // Let go after the mutexes are released.
   std::deque<ExecutionTask> let_go;
@@ -102,8 +102,10 @@ std::shared_ptr<JobV1> BackendV2::RunSync(const std::shared_ptr<QuantumCircuit>&
           "The execution queue is not empty. Wait for completion or execute in async mode.");
     }
   }
+  // Taken here, while the caller still keeps other threads out of the
+  // circuit: the simulation that follows runs without that guard.
+  const RunSnapshot snapshot = CopyCircuit(*circuit);
   job->SetStatus(JobStatus::RUNNING);
-  const RunSnapshot snapshot = ShareCircuit(*circuit);
   const std::shared_ptr<Result> result = job->result();
   const auto execute = [&] { ExecuteJob(snapshot, *job, *result, true, sink); };
   if (outside) {

@@ -1,12 +1,14 @@
 // BackendV2::run: options, the two paths, job ids, the shot loop, printing,
 // and the snapshot a queued job runs on.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "execution/result.h"
 #include "execution/testing/execution_helpers.h"
 #include "foundation/exceptions.h"
+#include "foundation/gate.h"
 #include "simulator/shot_thread_pool.h"
 
 namespace taviron {
@@ -231,6 +234,62 @@ TEST(RunPathsTest, QueuedJobRunsOnASnapshotOfItsCircuit) {
   ExpectBellCounts(*bell->result(), 50);
   ASSERT_EQ(flipped->status(), JobStatus::DONE);
   EXPECT_EQ(flipped->result()->get_counts(), (ShotCounts{{"1", 20}}));
+}
+
+// A synchronous run simulates its circuit without the caller's guard (the
+// interpreter lock, in Python): another thread may change the circuit all
+// the while. The run still counts the circuit as it stood when run was
+// called. Every shot reads 11: each round sets bit 0 and measures qubit 1 as
+// 0, so the register condition (value 1) flips qubit 1; the changes below,
+// seen by the run, would make it skip that flip, and clearing would empty
+// the records it reads.
+TEST(RunPathsTest, SynchronousRunSimulatesTheCircuitAsItWasWhenRunWasCalled) {
+  auto circuit = std::make_shared<QuantumCircuit>(2, 2);
+  const std::shared_ptr<ClassicalRegister> creg = circuit->classical_registers()[0];
+  std::vector<std::shared_ptr<Gate>> flips;
+  for (int round = 0; round < 40; ++round) {
+    circuit->x(0);
+    circuit->measure(0, 0);
+    circuit->measure(1, 1);
+    flips.push_back(circuit->x(1));
+    flips.back()->c_if(creg, 1);
+    circuit->measure(1, 1);
+    circuit->reset(0);
+    circuit->reset(1);
+  }
+  using Change = std::function<void(Gate&)>;
+  const std::vector<Change> changes = {
+      [&](Gate& flip) { flip.c_if(creg, 2); },
+      // An equal register that only the record holds: the next change of
+      // the record frees it.
+      [&](Gate& flip) { flip.c_if(std::make_shared<ClassicalRegister>(*creg), 0); },
+      [](Gate& flip) { flip.c_if_clbit(0, 0); },
+      [&](Gate&) {
+        circuit->x(0);
+        circuit->measure(0, 1);
+      },
+      [&](Gate&) { circuit->clear(); },
+  };
+  std::atomic<bool> simulated{false};
+  std::atomic<size_t> made{0};
+  const OutsideCaller changing = [&](const std::function<void()>& step) {
+    std::thread other([&] {
+      for (size_t i = 0; i < changes.size() || !simulated; ++i) {
+        changes[i % changes.size()](*flips[i % flips.size()]);
+        ++made;
+      }
+    });
+    // Every change is made at least once before the simulation starts, and
+    // they go on while it runs.
+    EXPECT_TRUE(WaitUntil([&] { return made >= changes.size(); }));
+    step();
+    simulated = true;
+    other.join();
+  };
+  const int shots = 200;
+  auto job = std::make_shared<BackendV2>()->run(circuit, Options(shots, "sync"), {}, changing);
+  ASSERT_EQ(job->status(), JobStatus::DONE);
+  EXPECT_EQ(job->result()->get_counts(), (ShotCounts{{"11", shots}}));
 }
 
 TEST(RunPathsTest, ConditionsReadTheRegisterAsItWasQueued) {

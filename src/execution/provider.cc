@@ -72,17 +72,18 @@ StringPairs TavironProvider::active_account() const {
   return {{"name", name}, {"token", token}};
 }
 
-bool TavironProvider::delete_account(const std::string& name,
-                                     const LockWaitCheck& wait_check) const {
+bool TavironProvider::delete_account(const std::string& name, const LockWaitCheck& wait_check,
+                                     const std::string& folder) const {
   RewriteAccountLines([&name](std::vector<std::string>& lines) { RemoveAccount(lines, name); },
-                      wait_check);
+                      wait_check, folder);
   return true;
 }
 
 void TavironProvider::save_account(const std::string& token, const std::string& url,
                                    const std::string& instance, const std::string& name,
                                    bool /*verify*/, bool overwrite,
-                                   const LockWaitCheck& wait_check) const {
+                                   const LockWaitCheck& wait_check,
+                                   const std::string& folder) const {
   const std::string fields[] = {UpToNul(name), UpToNul(token), UpToNul(url), UpToNul(instance)};
   for (const std::string& field : fields) {
     if (!FitsOneField(field)) {
@@ -95,7 +96,7 @@ void TavironProvider::save_account(const std::string& token, const std::string& 
   RewriteAccountLines([&](std::vector<std::string>& lines) {
     if (overwrite) RemoveAccount(lines, fields[0]);
     lines.push_back(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3]);
-  }, wait_check);
+  }, wait_check, folder);
 }
 
 StringPairs TavironProvider::saved_accounts(bool /*defaults*/, const std::string& /*name*/) const {

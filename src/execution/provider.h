@@ -44,8 +44,10 @@ class TavironProvider {
   // Removes every saved line of that name; true. Throws RunTimeError naming
   // the path when the accounts file cannot be rewritten (accounts_file.h).
   // While another process holds the accounts lock, wait_check is called
-  // between attempts (RewriteAccountLines); save_account likewise.
-  bool delete_account(const std::string& name, const LockWaitCheck& wait_check = {}) const;
+  // between attempts; folder is the settings folder (RewriteAccountLines
+  // says when to read it first); save_account likewise.
+  bool delete_account(const std::string& name, const LockWaitCheck& wait_check = {},
+                      const std::string& folder = SettingsFolder()) const;
   // Appends "name,token,url,instance" to the accounts file, after removing
   // the name's earlier lines when overwrite is set. Throws RunTimeError when
   // a field holds a comma or a line end, before anything changes, and when
@@ -53,7 +55,8 @@ class TavironProvider {
   void save_account(const std::string& token, const std::string& url,
                     const std::string& instance, const std::string& name,
                     bool verify = false, bool overwrite = true,
-                    const LockWaitCheck& wait_check = {}) const;
+                    const LockWaitCheck& wait_check = {},
+                    const std::string& folder = SettingsFolder()) const;
   // Name to token for every saved line, in the order in which each name
   // first occurs; a later line of a name replaces its token. No file gives
   // none; a file that cannot be read throws RunTimeError naming its path

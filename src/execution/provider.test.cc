@@ -116,6 +116,20 @@ TEST_F(ProviderTest, DeleteKeepsOtherAccountsAndEndsEveryLine) {
   EXPECT_EQ(ReadAccounts(), "alice,1,u,i\nbob,3\n");
 }
 
+// A caller that lets other threads run during a change reads the settings
+// folder before: the change goes there, whatever the environment names by
+// the time it writes.
+TEST_F(ProviderTest, ChangesGoToTheSettingsFolderTheyAreGiven) {
+  const TavironProvider provider;
+  const std::string folder = SettingsFolder();
+  ::setenv("APPDATA", (root_ + "/elsewhere").c_str(), 1);
+  provider.save_account("t1", "u", "i", "alice", false, true, {}, folder);
+  provider.save_account("t2", "u", "i", "bob", false, true, {}, folder);
+  EXPECT_TRUE(provider.delete_account("alice", {}, folder));
+  EXPECT_EQ(ReadAccounts(), "bob,t2,u,i\n");
+  EXPECT_EQ(provider.saved_accounts(), StringPairs{});
+}
+
 TEST_F(ProviderTest, DeleteWithoutFileCreatesAnEmptyOne) {
   EXPECT_EQ(ReadAccounts(), std::nullopt);
   EXPECT_TRUE(TavironProvider().delete_account("alice"));

@@ -19,15 +19,14 @@ struct RunSnapshot {
   GateRecordList gates;
 };
 
-// The circuit's settings with its own records: for a run in the calling
-// thread, which may stamp the circuit's records as it goes.
-RunSnapshot ShareCircuit(const QuantumCircuit& circuit);
-
 // The circuit's settings with a private copy of every record, composite
-// bodies included, and of each register named by a condition (its first
-// index and size as they are now). A queued job runs on this, so changing,
-// clearing, re-running or freeing the circuit afterwards cannot reach it,
-// and the engine's timestamps land in the copy.
+// bodies included, and of each register named by a condition (its name,
+// first index and size as they are now). Every run, queued or synchronous,
+// simulates such a copy, taken while the run starts: clearing, changing,
+// conditioning, re-running or freeing the circuit, its records or its
+// registers afterwards, from any thread, cannot reach it, and the engine's
+// timestamps land in the copy. The caller keeps other threads away from the
+// circuit while it is copied.
 RunSnapshot CopyCircuit(const QuantumCircuit& circuit);
 
 }  // namespace taviron
