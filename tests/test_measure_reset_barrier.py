@@ -1,5 +1,7 @@
 """Measurement, reset, barrier, Pauli strings and the circuit queries."""
 
+import re
+
 import pytest
 
 import TavironLib as tl
@@ -113,26 +115,30 @@ def test_barrier_status_and_forms():
 
 # A qubit that the circuit does not have is a mistake, in reset and barrier
 # as in every gate method: RuntimeError before anything is appended, wherever
-# it stands in the list.
-@pytest.mark.parametrize("call", [
-    lambda qc: qc.reset(5),
-    lambda qc: qc.reset(2),
-    lambda qc: qc.reset([0, 7]),
-    lambda qc: qc.reset([1, -1]),
-    lambda qc: qc.reset(tl.QuantumRegister(3)),
-    lambda qc: qc.barrier([0, 9]),
-    lambda qc: qc.barrier([9, 0]),
-    lambda qc: qc.barrier([-1]),
-    lambda qc: qc.barrier(tl.QuantumRegister(3)),
+# it stands in the list. A register the circuit was not built from is refused
+# as every gate method refuses it.
+FOREIGN = "Invalid Quantum Register: an unnamed register is not a quantum register of the circuit"
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda qc: qc.reset(5), INVALID),
+    (lambda qc: qc.reset(2), INVALID),
+    (lambda qc: qc.reset([0, 7]), INVALID),
+    (lambda qc: qc.reset([1, -1]), INVALID),
+    (lambda qc: qc.reset(tl.QuantumRegister(3)), FOREIGN),
+    (lambda qc: qc.barrier([0, 9]), INVALID),
+    (lambda qc: qc.barrier([9, 0]), INVALID),
+    (lambda qc: qc.barrier([-1]), INVALID),
+    (lambda qc: qc.barrier(tl.QuantumRegister(3)), FOREIGN),
 ], ids=["reset(5)", "reset(2)", "reset([0, 7])", "reset([1, -1])", "reset(register of 3)",
         "barrier([0, 9])", "barrier([9, 0])", "barrier([-1])", "barrier(register of 3)"])
-def test_reset_and_barrier_refuse_a_qubit_the_circuit_does_not_have(call):
+def test_reset_and_barrier_refuse_a_qubit_the_circuit_does_not_have(call, message):
     qc = tl.QuantumCircuit(2, 2)
     qc.h(0)
     qc.reset(1)
     qc.barrier([1, 0])
     before = qc.qasm()
-    with pytest.raises(RuntimeError, match=f"^{INVALID}$"):
+    with pytest.raises(RuntimeError, match=f"^{re.escape(message)}$"):
         call(qc)
     assert qc.qasm() == before
     assert qc.size() == 2

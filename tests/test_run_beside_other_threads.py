@@ -60,8 +60,14 @@ PROGRAM = textwrap.dedent("""
         if i % 3 == 0:
             flip.c_if(creg, 2)
         elif i % 3 == 1:
-            # Held by the record alone: the next change frees it.
-            flip.c_if(equal_register(creg), 0)
+            # An equal register that the circuit was not built from is
+            # refused, and is gone once refused.
+            try:
+                flip.c_if(equal_register(creg), 0)
+            except RuntimeError as refused:
+                assert "not a classical register of the circuit" in str(refused)
+            else:
+                raise AssertionError("an equal register was taken")
         else:
             flip.c_if(0, 0)
         qc.x(0)

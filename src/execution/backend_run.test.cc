@@ -252,17 +252,16 @@ TEST(RunPathsTest, SynchronousRunSimulatesTheCircuitAsItWasWhenRunWasCalled) {
     circuit->measure(0, 0);
     circuit->measure(1, 1);
     flips.push_back(circuit->x(1));
-    flips.back()->c_if(creg, 1);
+    flips.back()->c_if(*creg, 1);
     circuit->measure(1, 1);
     circuit->reset(0);
     circuit->reset(1);
   }
   using Change = std::function<void(Gate&)>;
   const std::vector<Change> changes = {
-      [&](Gate& flip) { flip.c_if(creg, 2); },
-      // An equal register that only the record holds: the next change of
-      // the record frees it.
-      [&](Gate& flip) { flip.c_if(std::make_shared<ClassicalRegister>(*creg), 0); },
+      [&](Gate& flip) { flip.c_if(*creg, 2); },
+      // A copy of the register, gone once the call returns.
+      [&](Gate& flip) { flip.c_if(ClassicalRegister(*creg), 0); },
       [](Gate& flip) { flip.c_if_clbit(0, 0); },
       [&](Gate&) {
         circuit->x(0);
