@@ -352,9 +352,12 @@ TEST(CircuitConstructorsTest, VectorConstructorFailuresLeaveTheCallersObjects) {
   auto q = std::make_shared<QuantumRegister>(2, "x");
   auto c = std::make_shared<ClassicalRegister>(2, "x");
   std::vector<std::shared_ptr<ClassicalRegister>> classical = {c};
+  // A new register starts where the process's qubit counter stands, which
+  // earlier tests in this process have moved; the refused circuit must not.
+  const int32_t first_index = q->first_index;
   EXPECT_THROW(QuantumCircuit({q}, {}, classical, "", 0.0), RunTimeError);
   EXPECT_EQ(q.use_count(), 1);
-  EXPECT_EQ(q->first_index, 0);
+  EXPECT_EQ(q->first_index, first_index);
 
   // Refused sizes are refused before the caller's vector is padded.
   auto negative = std::make_shared<AncillaRegister>(-1, "");
