@@ -4,7 +4,8 @@
 // bit string read back.
 //
 //   taviron_bench [repetitions [name]]    (only the workloads whose name contains `name`;
-//                                          "svd": only the timings of the decompositions)
+//                                          "svd": only the timings of the decompositions;
+//                                          "snapshot": only the cost of a run's snapshot)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,9 @@
 
 #include "circuit/quantum_circuit.h"
 #include <Eigen/SVD>
+
+#include "execution/run_snapshot.h"
+#include "foundation/gate.h"
 
 #include "simulator/lapack_svd.h"
 #include "simulator/mps_state.h"
@@ -159,6 +163,60 @@ double RunJobSeconds(const QuantumCircuit& circuit, int shots, size_t& distinct_
   return std::chrono::duration<double>(end - start).count();
 }
 
+// One- and two-qubit gates in turn, `gates` records in all with the final
+// measurements; every handle is kept in `handles` when that is given.
+std::unique_ptr<QuantumCircuit> Rotations(uint64_t n, int gates, std::vector<std::shared_ptr<Gate>>* handles) {
+  auto qc = std::make_unique<QuantumCircuit>(n, n);
+  for (uint64_t l = 0; l + n < static_cast<uint64_t>(gates); ++l) {
+    std::shared_ptr<Gate> handle;
+    switch (l % 4) {
+      case 0: handle = qc->rx(0.3, l % n); break;
+      case 1: handle = qc->h((l + 1) % n); break;
+      case 2: handle = qc->rxx(0.2, l % n, (l + 1) % n); break;
+      default: handle = qc->u(0.1, 0.2, 0.3, (l + 2) % n); break;
+    }
+    if (handles) handles->push_back(std::move(handle));
+  }
+  for (uint64_t q = 0; q < n; ++q) qc->measure(q, q);
+  return qc;
+}
+
+// The median seconds of `rounds` calls of action.
+double MedianSeconds(int rounds, const std::function<void()>& action) {
+  std::vector<double> seconds;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(seconds.begin(), seconds.begin() + rounds / 2, seconds.end());
+  return seconds[static_cast<size_t>(rounds / 2)];
+}
+
+// What the snapshot of a run costs next to one shot of a 1000-gate
+// circuit: taken from a circuit whose records only its list holds (read
+// where they stand), and from the same circuit with every handle kept
+// (every record copied).
+void TimeSnapshots() {
+  std::printf("\n%-6s %10s %12s %12s %10s %10s\n", "qubits", "shot us", "shared us", "copied us", "shared %",
+              "copied %");
+  for (uint64_t n : {2, 3, 5, 8, 12}) {
+    std::vector<std::shared_ptr<Gate>> handles;
+    const auto alone = Rotations(n, 1000, nullptr);
+    const auto held = Rotations(n, 1000, &handles);
+    const RunSnapshot snapshot = CopyCircuit(*alone);
+    const double shot = MedianSeconds(301, [&] {
+      MpsState state(static_cast<int64_t>(n));
+      state.ExecuteInstructions(true, snapshot.gates);
+      state.GetShotBits();
+    });
+    const double shared = MedianSeconds(3001, [&] { CopyCircuit(*alone); });
+    const double copied = MedianSeconds(3001, [&] { CopyCircuit(*held); });
+    std::printf("%-6llu %10.1f %12.2f %12.2f %9.2f%% %9.2f%%\n", static_cast<unsigned long long>(n), shot * 1e6,
+                shared * 1e6, copied * 1e6, 100 * shared / shot, 100 * copied / shot);
+  }
+}
+
 // A rows x cols matrix of unit norm whose singular values fall by `decay`
 // from one to the next (1: all equal).
 Eigen::MatrixXcd WithDecayingValues(Eigen::Index rows, Eigen::Index cols, double decay, std::mt19937& rng) {
@@ -254,5 +312,6 @@ int main(int argc, char** argv) {
                 best * 1e3, best * 1e6 / w.shots, distinct, decompositions);
   }
   if (only.empty() || only == "svd") TimeDecompositions();
+  if (only.empty() || only == "snapshot") TimeSnapshots();
   return 0;
 }

@@ -93,7 +93,12 @@ class QuantumCircuit {
   int32_t instances() const { return instances_; }
   const std::string& prefix() const { return prefix_; }
   // The instruction list, in execution order.
-  const GateRecordList& gates() const { return gates_; }
+  const GateRecordList& gates() const { return *gates_; }
+  // The instruction list object itself, for a run that reads the records
+  // without holding each one: the list only grows in place while the
+  // circuit holds it (clear puts a new list in its place), so the records
+  // it holds now live as long as this reference.
+  std::shared_ptr<const GateRecordList> gate_list() const { return gates_; }
   // What a run asks for: the shot count and whether the run prints nothing.
   int32_t shots() const { return shots_; }
   bool quiet() const { return quiet_; }
@@ -111,7 +116,9 @@ class QuantumCircuit {
   // The instruction list itself, for the appenders that push records at its
   // end or put a record of their own in place of one (a composite shared
   // with other calls gets a copy of its own before a condition is set).
-  GateRecordList& mutable_gates() { return gates_; }
+  // Records are only put in place of others while the circuit is being
+  // built, before anything has run it (gate_list).
+  GateRecordList& mutable_gates() { return *gates_; }
   // Marks a qubit as acted on; the appenders call it once a record on the
   // qubit is in place. The qubit is below total_qubits().
   void MarkQubitActive(uint64_t qubit) { active_qubits_[qubit] = 1; }
@@ -142,7 +149,10 @@ class QuantumCircuit {
     return handle;
   }
 
-  // Bookkeeping: quantum_circuit_bookkeeping.cc.
+  // Bookkeeping: quantum_circuit_bookkeeping.cc. clear puts a new, empty
+  // instruction list in place of the old one, which lets its records go;
+  // a record that a handle still holds is left empty (no qubits, classical
+  // bits, matrix or label).
   void clear();
   int32_t size() const;
   std::pair<int64_t, std::string> FindQubitRegister(int64_t index) const;
@@ -399,7 +409,7 @@ class QuantumCircuit {
   int32_t instances_ = 153;
   double global_phase_ = 0.0;
   std::string prefix_ = "circuit";
-  GateRecordList gates_;
+  std::shared_ptr<GateRecordList> gates_ = std::make_shared<GateRecordList>();
   // The composites of gates_ by label, for attaching circuits (see
   // AttachCircuit); clear and front insertions reset it.
   CompositeNameIndex composite_index_;

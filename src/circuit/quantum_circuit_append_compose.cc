@@ -218,7 +218,7 @@ int32_t QuantumCircuit::AttachCircuit(const QuantumCircuit& other,
   // A composite of the same name whose body differs from the other circuit
   // gets the name a numeric suffix, so one name never stands for two bodies.
   std::string composite_name = other.name();
-  if (composite_index_.HasOtherBody(gates_, other.name(), other.gates())) {
+  if (composite_index_.HasOtherBody(*gates_, other.name(), other.gates())) {
     composite_name += std::to_string(CircuitNameCounter);
     CircuitNameCounter = WrappingAdd32(CircuitNameCounter, 1);
   }
@@ -230,10 +230,10 @@ int32_t QuantumCircuit::AttachCircuit(const QuantumCircuit& other,
   }
   CopyGateRecords(other.gates(), composite->body, qubit_map, clbit_map);
   if (front) {
-    gates_.insert(gates_.begin(), std::move(composite));
+    gates_->insert(gates_->begin(), std::move(composite));
     composite_index_.Reset();  // every position moved
   } else {
-    gates_.push_back(std::move(composite));
+    gates_->push_back(std::move(composite));
   }
   return 0;
 }

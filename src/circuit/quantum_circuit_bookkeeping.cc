@@ -41,19 +41,25 @@ const Register* FindNamed(
 }  // namespace
 
 void QuantumCircuit::clear() {
-  for (const GateRecordPtr& record : gates_) {
+  // A run may still read the records through the old list (gate_list), so
+  // the list is let go rather than emptied, and a record is emptied only
+  // when something besides the list holds it: a handle, which a run never
+  // shares (run_snapshot.cc copies such records).
+  const std::shared_ptr<GateRecordList> released = std::move(gates_);
+  gates_ = std::make_shared<GateRecordList>();
+  for (const GateRecordPtr& record : *released) {
+    if (record.use_count() == 1) continue;
     record->clbits.clear();
     MatrixXcd().swap(record->matrix);
     record->label.clear();
     record->qubits.clear();
   }
-  gates_.clear();
   composite_index_.Reset();
 }
 
 int32_t QuantumCircuit::size() const {
   int32_t count = 0;
-  for (const GateRecordPtr& record : gates_) {
+  for (const GateRecordPtr& record : *gates_) {
     if (!IsBarrier(record->gate_type)) {
       count = WrappingAdd32(count, 1);
     }

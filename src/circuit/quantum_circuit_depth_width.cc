@@ -18,7 +18,7 @@ int32_t QuantumCircuit::depth() const {
   try {
     std::vector<int64_t> counters(total_qubits_, 0);
     if (counters.empty()) return 0;
-    for (const GateRecordPtr& record : gates_) {
+    for (const GateRecordPtr& record : *gates_) {
       if (IsBarrier(record->gate_type)) {
         const int32_t highest =
             static_cast<int32_t>(*std::max_element(counters.begin(), counters.end()));

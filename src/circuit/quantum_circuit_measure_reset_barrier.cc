@@ -100,7 +100,7 @@ std::unique_ptr<MeasGate> QuantumCircuit::measure_active(std::string label) {
 std::unique_ptr<ResetGate> QuantumCircuit::reset(uint64_t qubit,
                                                  std::string label) {
   CheckQubitIndex(*this, qubit);
-  GateRecordPtr record = AppendPlainRecord(gates_, GateId::kReset, qubit, label);
+  GateRecordPtr record = AppendPlainRecord(*gates_, GateId::kReset, qubit, label);
   auto handle = NewHandle<ResetGate>(std::move(label));
   handle->records.push_back(record);
   return handle;
@@ -113,7 +113,7 @@ std::unique_ptr<ResetGate> QuantumCircuit::reset_list(
   auto handle = NewHandle<ResetGate>(label);
   for (int64_t item : qubit_list) {
     handle->records.push_back(
-        AppendPlainRecord(gates_, GateId::kReset, static_cast<uint64_t>(item), label));
+        AppendPlainRecord(*gates_, GateId::kReset, static_cast<uint64_t>(item), label));
   }
   return handle;
 }
@@ -121,7 +121,7 @@ std::unique_ptr<ResetGate> QuantumCircuit::reset_list(
 int32_t QuantumCircuit::barrier(std::string label) {
   int32_t status = BarrierNothingAppended;
   for (uint64_t qubit = 0; qubit < total_qubits_; ++qubit) {
-    AppendPlainRecord(gates_, GateId::kBarrier, qubit, label);
+    AppendPlainRecord(*gates_, GateId::kBarrier, qubit, label);
     status = 0;
   }
   return status;
@@ -133,7 +133,7 @@ int32_t QuantumCircuit::barrier_list(std::vector<int64_t> qubit_list,
   CheckQubitList(*this, qubit_list);
   int32_t status = BarrierNothingAppended;
   for (int64_t item : qubit_list) {
-    AppendPlainRecord(gates_, GateId::kBarrier, static_cast<uint64_t>(item), label);
+    AppendPlainRecord(*gates_, GateId::kBarrier, static_cast<uint64_t>(item), label);
     status = 0;
   }
   return status;

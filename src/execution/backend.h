@@ -33,11 +33,11 @@ struct RunOptions {
 };
 
 // One entry of a backend's queue: the job, what its shots need of the
-// circuit, copied when the run was queued (CopyCircuit), and the sink that
-// the job's progress lines go to from the worker thread. The task does not
-// hold the circuit itself, so the worker never reads a circuit nor frees
-// one. A sink given to a queued run is called and released on the worker
-// thread.
+// circuit, its snapshot taken when the run was queued (CopyCircuit), and
+// the sink that the job's progress lines go to from the worker thread. The
+// task does not hold the circuit itself, so the worker never reads a
+// circuit nor frees one. A sink given to a queued run is called and
+// released on the worker thread.
 struct ExecutionTask {
   std::shared_ptr<JobV1> job;
   RunSnapshot snapshot;
@@ -142,9 +142,10 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   // The synchronous path, in the calling thread: returns the job DONE (or
   // ERROR when no engine state could be made). Refused with RunTimeError
   // while tasks wait in the queue. Takes the job counter's value as the id
-  // without advancing it. It copies the circuit (CopyCircuit) before the
-  // simulation, which runs through outside on the copy alone: whatever
-  // other threads do to the circuit meanwhile cannot reach it.
+  // without advancing it. It takes the circuit's snapshot (CopyCircuit)
+  // before the simulation, which runs through outside on the snapshot
+  // alone: whatever other threads do to the circuit meanwhile cannot reach
+  // it.
   std::shared_ptr<JobV1> RunSync(const std::shared_ptr<QuantumCircuit>& circuit,
                                  const OutputSink& sink, const OutsideCaller& outside = {});
   static void WorkerLoop(std::shared_ptr<WorkQueue> queue);

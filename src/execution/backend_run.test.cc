@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -289,6 +290,57 @@ TEST(RunPathsTest, SynchronousRunSimulatesTheCircuitAsItWasWhenRunWasCalled) {
   auto job = std::make_shared<BackendV2>()->run(circuit, Options(shots, "sync"), {}, changing);
   ASSERT_EQ(job->status(), JobStatus::DONE);
   EXPECT_EQ(job->result()->get_counts(), (ShotCounts{{"11", shots}}));
+}
+
+// Two synchronous runs read the same records at once, which no handle
+// holds, so both read them where they stand and write their times there,
+// while another thread copies those records into other circuits, appends
+// to the circuit and clears it. A mutex stands for the interpreter lock:
+// held by the changes and by run, let go by the simulation. Every shot
+// reads 11 (each round sets both bits and resets both qubits).
+TEST(RunPathsTest, RunsAtOnceShareTheRecordsThatOnlyTheCircuitHolds) {
+  auto circuit = std::make_shared<QuantumCircuit>(2, 2);
+  for (int round = 0; round < 40; ++round) {
+    circuit->x(0);
+    circuit->measure(0, 0);
+    circuit->reset(0);
+    circuit->x(1);
+    circuit->measure(1, 1);
+    circuit->reset(1);
+  }
+  std::mutex interpreter;
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  const OutsideCaller counted = [&](const std::function<void()>& step) {
+    ++started;
+    interpreter.unlock();
+    step();
+    interpreter.lock();
+    ++finished;
+  };
+  const auto run = [&] {
+    std::lock_guard<std::mutex> hold(interpreter);
+    return std::make_shared<BackendV2>()->run(circuit, Options(200, "sync"), {}, counted);
+  };
+  std::thread changer([&] {
+    while (started < 2) std::this_thread::yield();
+    do {
+      std::lock_guard<std::mutex> hold(interpreter);
+      QuantumCircuit other(2, 2);
+      other.compose(*circuit);
+      circuit->x(0);
+      if (other.gates().size() % 2 == 0) circuit->clear();
+    } while (finished < 2);
+  });
+  std::shared_ptr<JobV1> jobs[2];
+  std::thread second([&] { jobs[1] = run(); });
+  jobs[0] = run();
+  second.join();
+  changer.join();
+  for (const std::shared_ptr<JobV1>& job : jobs) {
+    ASSERT_EQ(job->status(), JobStatus::DONE);
+    EXPECT_EQ(job->result()->get_counts(), (ShotCounts{{"11", 200}}));
+  }
 }
 
 TEST(RunPathsTest, ConditionsReadTheRegisterAsItWasQueued) {

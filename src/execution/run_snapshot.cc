@@ -1,5 +1,6 @@
 #include "execution/run_snapshot.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -25,7 +26,10 @@ GateRecordList CopyRecords(const GateRecordList& records, Copies& copies);
 
 GateRecordPtr CopyRecord(const GateRecord& record, Copies& copies) {
   GateRecordPtr copy = record.Clone();
-  if (!record.body.empty()) copy->body = CopyRecords(record.body, copies);
+  // The clone's shares in the body go first, so that a body record that
+  // only the body holds is seen to stand alone.
+  copy->body.clear();
+  copy->body = CopyRecords(record.body, copies);
   if (record.condition_register) {
     std::shared_ptr<const ConditionRegisterView>& shared =
         copies.registers[record.condition_register.get()];
@@ -35,14 +39,24 @@ GateRecordPtr CopyRecord(const GateRecord& record, Copies& copies) {
   return copy;
 }
 
+// Whether nothing but its own list holds the record, or any record of its
+// body at any depth, and its condition names a register snapshot (which
+// never changes) if any: then nothing can change it while a run reads it.
+bool StandsAlone(const GateRecordPtr& record) {
+  if (record.use_count() != 1) return false;
+  const ConditionRegisterView* named = record->condition_register.get();
+  if (named && !dynamic_cast<const ConditionRegisterSnapshot*>(named)) return false;
+  return std::all_of(record->body.begin(), record->body.end(), StandsAlone);
+}
+
 GateRecordList CopyRecords(const GateRecordList& records, Copies& copies) {
   GateRecordList copied;
   copied.reserve(records.size());
   for (const GateRecordPtr& record : records) {
-    // Held by this list alone, a record stands nowhere else, and needs no
-    // entry among the copies made: most records of a circuit are so.
-    if (record.use_count() == 1) {
-      copied.push_back(CopyRecord(*record, copies));
+    // Most records of a circuit stand alone: the snapshot's source list
+    // keeps them alive, and the run reads them without holding them.
+    if (StandsAlone(record)) {
+      copied.push_back(GateRecordPtr(GateRecordPtr(), record.get()));
       continue;
     }
     GateRecordPtr& copy = copies.records[record.get()];
@@ -59,8 +73,9 @@ RunSnapshot CopyCircuit(const QuantumCircuit& circuit) {
   snapshot.qubit_count = circuit.num_qubits() + circuit.num_ancillas();
   snapshot.shots = circuit.shots();
   snapshot.quiet = circuit.quiet();
+  snapshot.source = circuit.gate_list();
   Copies copies;
-  snapshot.gates = CopyRecords(circuit.gates(), copies);
+  snapshot.gates = CopyRecords(*snapshot.source, copies);
   return snapshot;
 }
 

@@ -2,6 +2,7 @@
 #define TAVIRON_EXECUTION_RUN_SNAPSHOT_H
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/gate_record.h"
 
@@ -17,16 +18,21 @@ struct RunSnapshot {
   int32_t shots = 0;
   bool quiet = true;
   GateRecordList gates;
+  // The circuit's instruction list as it was when the snapshot was taken,
+  // which keeps alive the records that gates lists without holding them.
+  std::shared_ptr<const GateRecordList> source;
 };
 
-// The circuit's settings with a private copy of every record, composite
-// bodies included, and of each register named by a condition (its name,
-// first index and size as they are now). Every run, queued or synchronous,
-// simulates such a copy, taken while the run starts: clearing, changing,
-// conditioning, re-running or freeing the circuit, its records or its
-// registers afterwards, from any thread, cannot reach it, and the engine's
-// timestamps land in the copy. The caller keeps other threads away from the
-// circuit while it is copied.
+// The circuit's settings and its records as they are now, composite bodies
+// included, out of reach of whatever is done to the circuit, its records or
+// its registers afterwards, from any thread. A record that only its list
+// holds can no longer change in place (a handle is the only way to change
+// a record, and clear lets the list go rather than emptying it), so it is
+// read where it stands; a record that a handle holds too, or that stands
+// above one, is copied, and so is a condition's register unless it is a
+// snapshot already. Every run, queued or synchronous, simulates such a
+// snapshot, taken while the run starts. The caller keeps other threads away
+// from the circuit while it is taken.
 RunSnapshot CopyCircuit(const QuantumCircuit& circuit);
 
 }  // namespace taviron

@@ -1,6 +1,7 @@
 #ifndef TAVIRON_FOUNDATION_GATE_RECORD_H
 #define TAVIRON_FOUNDATION_GATE_RECORD_H
 
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,26 @@ using Eigen::MatrixXcd;
 
 struct GateRecord;
 
+// A record's start or end time, in nanoseconds of the steady clock. A run
+// writes it while other threads may copy the record or run it too, so it is
+// read and written as one relaxed atomic value; it copies and compares like
+// the plain integer it holds.
+class RecordTime {
+ public:
+  // Implicit both ways, so that the field reads and writes as an integer.
+  RecordTime(int64_t nanoseconds = 0) : nanoseconds_(nanoseconds) {}  // NOLINT
+  RecordTime(const RecordTime& other) : nanoseconds_(static_cast<int64_t>(other)) {}
+  RecordTime& operator=(const RecordTime& other) { return *this = static_cast<int64_t>(other); }
+  RecordTime& operator=(int64_t nanoseconds) {
+    nanoseconds_.store(nanoseconds, std::memory_order_relaxed);
+    return *this;
+  }
+  operator int64_t() const { return nanoseconds_.load(std::memory_order_relaxed); }  // NOLINT
+
+ private:
+  std::atomic<int64_t> nanoseconds_;
+};
+
 // Records are shared between the instruction list that holds them and the
 // Gate handles that refer to them; a record lives as long as its last holder.
 using GateRecordPtr = std::shared_ptr<GateRecord>;
@@ -31,8 +52,8 @@ struct GateRecord {
   std::vector<uint64_t> clbits;
   GateId gate_type = GateId::kNone;
   std::string label;
-  int64_t start_time = 0;
-  int64_t end_time = 0;
+  RecordTime start_time;
+  RecordTime end_time;
   std::vector<double> params;
   GateRecordList body;
   std::vector<std::string> texts;

@@ -21,16 +21,22 @@ std::string ProgressLine(int32_t counter, int32_t count, const std::string& name
   return std::to_string(counter) + " of " + std::to_string(count) + ", gate: " + name + "\n";
 }
 
-// Sets both timestamps around an action.
+// Sets both timestamps around an action, when the run stamps times.
 template <typename Action>
-void Stamped(GateRecord& record, Action&& action) {
+void Stamped(bool stamps, GateRecord& record, Action&& action) {
+  if (!stamps) {
+    action();
+    return;
+  }
   record.start_time = SteadyNanoseconds();
   action();
   record.end_time = SteadyNanoseconds();
 }
 
 // Both timestamps of a record that does nothing: one reading serves both.
-void StampedEmpty(GateRecord& record) { record.start_time = record.end_time = SteadyNanoseconds(); }
+void StampedEmpty(bool stamps, GateRecord& record) {
+  if (stamps) record.start_time = record.end_time = SteadyNanoseconds();
+}
 
 // The quadrant of the two-site matrix that holds block 2 * s_left + s_right.
 Eigen::Block<MatrixXcd> Quadrant(MatrixXcd& m, Eigen::Index dl, Eigen::Index dr, int block) {
@@ -128,36 +134,36 @@ void MpsState::ExecuteInstructions(bool quiet, const GateRecordList& records,
         continue;
       case GateAction::kReset:
         if (record.qubits.empty()) {
-          StampedEmpty(record);
+          StampedEmpty(stamps_times_, record);
         } else if (qubits_held) {
           ExecuteReset(record);
         }
         continue;
       case GateAction::kNothing:
-        StampedEmpty(record);
+        StampedEmpty(stamps_times_, record);
         continue;
       default:
         break;
     }
     if (record.qubits.empty()) {
-      StampedEmpty(record);
+      StampedEmpty(stamps_times_, record);
       continue;
     }
     if (!qubits_held) continue;
     QubitTensor& site = sites_[static_cast<size_t>(qubit_to_site_[record.qubits[0]])];
     switch (dispatch.action) {
       case GateAction::kExchangeBlocks:
-        Stamped(record, [&] { site.blocks[0].swap(site.blocks[1]); });
+        Stamped(stamps_times_, record, [&] { site.blocks[0].swap(site.blocks[1]); });
         break;
       case GateAction::kPhaseBlockOne:
-        Stamped(record, [&] { site.blocks[1] *= dispatch.phase; });
+        Stamped(stamps_times_, record, [&] { site.blocks[1] *= dispatch.phase; });
         break;
       default:
         if (record.qubits.size() == 1) {
-          Stamped(record, [&] { site.ApplyGate(record.matrix); });
+          Stamped(stamps_times_, record, [&] { site.ApplyGate(record.matrix); });
         } else if (record.qubits.size() == 2 && record.qubits[0] != record.qubits[1]) {
           // A pair naming one qubit twice has no two-qubit action; skipped.
-          Stamped(record, [&] {
+          Stamped(stamps_times_, record, [&] {
             ApplyTwoQubitGate(qubit_to_site_[record.qubits[0]], qubit_to_site_[record.qubits[1]],
                               record.gate_type, record);
           });

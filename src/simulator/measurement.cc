@@ -30,7 +30,7 @@ size_t MpsState::ExecuteMeasurementRun(const GateRecordList& records, size_t fir
                       !MeasuresHeldQubit(record, qubit_count_))) {
       break;
     }
-    record.start_time = SteadyNanoseconds();
+    if (stamps_times_) record.start_time = SteadyNanoseconds();
     qubits.push_back(static_cast<int64_t>(record.qubits[0]));
     last = j;
   }
@@ -41,8 +41,10 @@ size_t MpsState::ExecuteMeasurementRun(const GateRecordList& records, size_t fir
       classical_values_[record.clbits[0]] = outcomes[j - first];
     }
   }
-  const int64_t end = SteadyNanoseconds();  // one reading ends the whole run
-  for (size_t j = first; j <= last; ++j) records[j]->end_time = end;
+  if (stamps_times_) {
+    const int64_t end = SteadyNanoseconds();  // one reading ends the whole run
+    for (size_t j = first; j <= last; ++j) records[j]->end_time = end;
+  }
   return last;
 }
 
@@ -113,12 +115,12 @@ double MpsState::BlockProbability(int64_t site, int value) const {
 void MpsState::ExecuteReset(GateRecord& record) {
   RestoreQubitOrder();
   const int64_t site = qubit_to_site_[record.qubits[0]];
-  record.start_time = SteadyNanoseconds();
+  if (stamps_times_) record.start_time = SteadyNanoseconds();
   if (MeasureSite(site) == 1) {
     std::vector<MatrixXcd>& blocks = sites_[static_cast<size_t>(site)].blocks;
     blocks[0].swap(blocks[1]);
   }
-  record.end_time = SteadyNanoseconds();
+  if (stamps_times_) record.end_time = SteadyNanoseconds();
 }
 
 }  // namespace taviron

@@ -83,6 +83,11 @@ class MpsState {
   // given another.
   UniformDrawSource TakeUniformDraw();
 
+  // Whether the records this state runs get their start and end times (on
+  // by default). Shots that many threads run at once from one list leave
+  // it off in all but the last shot, so that the times are that shot's.
+  void SetStampsTimes(bool stamps) { stamps_times_ = stamps; }
+
   // --- Instruction execution ---------------------------------------------
 
   // Runs one list of records (the circuit's gates, or a composite's body).
@@ -177,6 +182,7 @@ class MpsState {
   // seeded once when the state is made.
   UniformDrawSource uniform_draw_;
   CanonicalForm canonical_form_;
+  bool stamps_times_ = true;
 };
 
 // The sorted positions and a run of as many consecutive positions around

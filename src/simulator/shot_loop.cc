@@ -29,28 +29,6 @@ UniformDrawSource DrawFrom(std::shared_ptr<std::mt19937> generator) {
   };
 }
 
-// A copy of every record, composite bodies included; a condition's register
-// is shared, since the engine only reads it.
-GateRecordList CopyRecords(const GateRecordList& records) {
-  GateRecordList copies;
-  copies.reserve(records.size());
-  for (const GateRecordPtr& record : records) {
-    GateRecordPtr copy = record->Clone();
-    if (!record->body.empty()) copy->body = CopyRecords(record->body);
-    copies.push_back(std::move(copy));
-  }
-  return copies;
-}
-
-// Gives each record the times of its copy.
-void CopyTimes(const GateRecordList& from, const GateRecordList& to) {
-  for (size_t i = 0; i < from.size() && i < to.size(); ++i) {
-    to[i]->start_time = from[i]->start_time;
-    to[i]->end_time = from[i]->end_time;
-    CopyTimes(from[i]->body, to[i]->body);
-  }
-}
-
 }  // namespace
 
 ShotLoop::ShotLoop(const MpsState& start, const GateRecordList& records, int32_t shots,
@@ -91,7 +69,6 @@ std::unique_ptr<MpsState> ShotLoop::Run(const ShotSink& append) {
   RethrowFailure();
   RunChunks(false, &append);
   RethrowFailure();
-  if (!kept_records_.empty()) CopyTimes(kept_records_, records_);
   return std::move(kept_);
 }
 
@@ -111,7 +88,6 @@ void ShotLoop::RunChunks(bool pool_thread, const ShotSink* direct) noexcept {
   try {
     std::unique_ptr<MpsState> work;
     std::shared_ptr<std::mt19937> generator;
-    GateRecordList own_records;
     bool pristine = false;  // work is a copy of start_ that no shot has run on
     for (;;) {
       if (failed_ || (pool_thread && stopping_)) return;
@@ -121,7 +97,6 @@ void ShotLoop::RunChunks(bool pool_thread, const ShotSink* direct) noexcept {
         work = std::make_unique<MpsState>(start_);
         generator = std::make_shared<std::mt19937>();
         work->SetUniformDraw(DrawFrom(generator));
-        if (pool_thread) own_records = CopyRecords(records_);
         pristine = true;
       }
       SeedChunk(*generator, seed_, chunk);
@@ -135,12 +110,14 @@ void ShotLoop::RunChunks(bool pool_thread, const ShotSink* direct) noexcept {
           work->SetUniformDraw(std::move(draw));
         }
         pristine = false;
-        work->ExecuteInstructions(true, pool_thread ? own_records : records_);
+        // The threads only read the records; the last shot alone writes
+        // their times.
+        work->SetStampsTimes(shot + 1 == shots_);
+        work->ExecuteInstructions(true, records_);
         Deliver(static_cast<int32_t>(shot), work->GetShotBits(), direct);
         if (shot + 1 == shots_) {
           std::lock_guard<std::mutex> lock(mutex_);
           kept_ = std::move(work);
-          kept_records_ = std::move(own_records);
           return;
         }
       }

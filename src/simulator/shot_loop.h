@@ -26,11 +26,9 @@ using ShotSink = std::function<void(std::string bits)>;
 // at a time and runs its shots on its own copy of the starting state, with
 // a generator of its own that is seeded afresh for each chunk from the
 // job's seed and the chunk's number, so that the outcomes of a seed do not
-// depend on which thread runs which chunk. A thread of the pool runs its
-// shots on a private copy of the records, so that no thread writes a
-// timestamp where another reads or writes one; the thread that runs the
-// last shot keeps the state it leaves, and the records get the times of
-// that shot once every thread has left.
+// depend on which thread runs which chunk. Every thread reads the one list
+// of records; only the last shot writes their times, so the records carry
+// that shot's times, and the thread that runs it keeps the state it leaves.
 class ShotLoop final : public PoolWork {
  public:
   // start and records must outlive the loop; start has no draw source.
@@ -86,7 +84,6 @@ class ShotLoop final : public PoolWork {
   int32_t handed_ = 0;  // shots handed on so far
   std::exception_ptr failure_;
   std::unique_ptr<MpsState> kept_;
-  GateRecordList kept_records_;  // the copies the last shot ran on, if any
 };
 
 }  // namespace taviron
