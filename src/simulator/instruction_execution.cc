@@ -8,6 +8,7 @@
 #include "simulator/condition.h"
 #include "simulator/engine_clock.h"
 #include "simulator/gate_dispatch.h"
+#include "simulator/matrix_product.h"
 #include "simulator/mps_state.h"
 #include "simulator/two_site_split.h"
 
@@ -222,7 +223,7 @@ void MpsState::ApplyTwoSiteGate(int64_t a, GateId gate_type, const MatrixXcd& ga
   m.resize(2 * dl, 2 * dr);
   for (int sl = 0; sl < 2; ++sl) {
     for (int sr = 0; sr < 2; ++sr) {
-      m.block(sl * dl, sr * dr, dl, dr).noalias() = left.blocks[sl] * right.blocks[sr];
+      MultiplyInto(left.blocks[sl], right.blocks[sr], m.block(sl * dl, sr * dr, dl, dr));
     }
   }
   ApplyPairAction(m, dl, dr, gate_type, gate, first_on_right);
