@@ -32,6 +32,11 @@ A before/after table on one processor, from a module built at the old commit
     bash tools/build_module.sh                                                       # after it
     .venv/bin/python bench/compare_aer.py --one-thread --repetitions 9 \
         --taviron before=/tmp/taviron-before --taviron after=
+    .venv/bin/python bench/compare_aer.py --repetitions 9 --only x100 \
+        --taviron before=/tmp/taviron-before --taviron after=                    # Aer on its own threads
+
+On a shared machine the one-processor table is the steadier one: every
+worker keeps to the same processor and they take turns.
 """
 
 import argparse
