@@ -15,8 +15,28 @@ counts and the exact distribution.
     python bench/compare_aer.py --one-thread          # one processor each, Aer with one thread
 
 A --taviron directory holds a built TavironLib module; without one, the
-TavironLib that Python imports is used. Aer is left out when qiskit-aer is
-not installed (or with --no-aer).
+TavironLib that Python imports is used. The module opens OpenBLAS from the
+scipy_openblas32 package beside it, so a module copied out of site-packages
+needs that package linked in next to it: without it every decomposition falls
+back to a far slower routine. Aer is left out when qiskit-aer is not
+installed (or with --no-aer); it runs with
+matrix_product_state_truncation_threshold=1e-8, the cut TavironLib keeps
+(a Schmidt value s is kept when s^2 > 1e-8).
+
+A before/after table on one processor, from a module built at the old commit
+(the .venv of the tree holds qiskit-aer):
+
+    site=$(.venv/bin/python -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
+    mkdir -p /tmp/taviron-before && cp $site/TavironLib*.so /tmp/taviron-before/   # before the change
+    ln -sfn $site/scipy_openblas32 /tmp/taviron-before/scipy_openblas32
+    bash tools/build_module.sh                                                       # after it
+    .venv/bin/python bench/compare_aer.py --one-thread --repetitions 9 \
+        --taviron before=/tmp/taviron-before --taviron after=
+    .venv/bin/python bench/compare_aer.py --repetitions 9 --only x100 \
+        --taviron before=/tmp/taviron-before --taviron after=                    # Aer on its own threads
+
+On a shared machine the one-processor table is the steadier one: every
+worker keeps to the same processor and they take turns.
 """
 
 import argparse
@@ -148,7 +168,9 @@ WORKLOADS = [
     ("brickwork-12 d10 x100", brickwork(12, 10, 12), 100),
     ("brickwork-16 d10 x1", brickwork(16, 10, 16), 1),
     ("brickwork-16 d10 x100", brickwork(16, 10, 16), 100),
+    ("brickwork-20 d10 x1", brickwork(20, 10, 20), 1),
     ("brickwork-20 d10 x100", brickwork(20, 10, 20), 100),
+    ("brickwork-20 d12 x1", brickwork(20, 12, 20), 1),
     ("brickwork-24 d10 x1", brickwork(24, 10, 24), 1),
     ("brickwork-24 d10 x100", brickwork(24, 10, 24), 100),
     ("ry-cx chain-100 x1", ry_cx_chain(100, 100), 1),
@@ -280,7 +302,11 @@ class AerRunner:
         from qiskit import QuantumCircuit
         from qiskit_aer import AerSimulator
         self.circuit_class = QuantumCircuit
-        options = {"max_parallel_threads": threads} if threads else {}
+        # TavironLib keeps a Schmidt value s when s^2 > 1e-8; Aer is given
+        # the same cut.
+        options = {"matrix_product_state_truncation_threshold": 1e-8}
+        if threads:
+            options["max_parallel_threads"] = threads
         self.simulator = AerSimulator(method="matrix_product_state", **options)
 
     def build(self, n, ops, final):

@@ -7,8 +7,8 @@
 # The package is a build requirement and a run-time dependency of the
 # module, so the Python that configures the build (pip's build environment,
 # or the virtual environment on PATH) has it. Nothing links the library:
-# the simulator opens it by name when its first decomposition needs it
-# (simulator/lapack_svd.cc), so that importing the module loads no OpenBLAS
+# the simulator opens it by name when its first decomposition or product needs it
+# (simulator/lapack_library.cc), so that importing the module loads no OpenBLAS
 # and starts none of its threads. The name is looked up in the run path of
 # the program that opens it: programs built in this tree (the C++ tests, the
 # benchmark) carry the package's library directory in their build run path;

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "simulator/condition.h"
+#include "simulator/core_split.h"
 #include "simulator/engine_clock.h"
 #include "simulator/gate_dispatch.h"
+#include "simulator/matrix_product.h"
 #include "simulator/mps_state.h"
 #include "simulator/two_site_split.h"
 
@@ -103,6 +105,20 @@ void ApplyPairAction(MatrixXcd& m, Eigen::Index dl, Eigen::Index dr, GateId gate
     case PairAction::kNone:
       break;
   }
+}
+
+// The operator that ApplyPairAction applies, read off its action on each
+// block of a pair whose bonds have dimension 1.
+PairOperator PairOperatorOf(GateId gate_type, const MatrixXcd& gate, bool first_on_right) {
+  PairOperator op;
+  MatrixXcd probe(2, 2);
+  for (int c = 0; c < 4; ++c) {
+    probe.setZero();
+    probe(c >> 1, c & 1) = 1.0;
+    ApplyPairAction(probe, 1, 1, gate_type, gate, first_on_right);
+    for (int b = 0; b < 4; ++b) op(b, c) = probe(b >> 1, b & 1);
+  }
+  return op;
 }
 
 }  // namespace
@@ -220,20 +236,27 @@ void MpsState::ApplyTwoSiteGate(int64_t a, GateId gate_type, const MatrixXcd& ga
   if (a + 1 < n - 1) right.ScaleByLambda(lambdas_[l + 1], LambdaSide::kColumns, LambdaMode::kMultiply);
   left.ScaleByLambda(lambdas_[l], LambdaSide::kColumns, LambdaMode::kMultiply);
 
-  // The two-site tensor, built directly in the layout the SVD works on.
   const Eigen::Index dl = left.blocks[0].rows();
   const Eigen::Index dr = right.blocks[0].cols();
-  // Per-thread storage, reused by every update of the same shape.
-  thread_local MatrixXcd m;
-  m.resize(2 * dl, 2 * dr);
-  for (int sl = 0; sl < 2; ++sl) {
-    for (int sr = 0; sr < 2; ++sr) {
-      m.block(sl * dl, sr * dr, dl, dr).noalias() = left.blocks[sl] * right.blocks[sr];
+  const Eigen::Index dm = left.blocks[0].cols();
+  // Where the bond between the two is narrower than both outer ones, the
+  // split may go through a smaller core (core_split.h).
+  const bool split = dm < std::min(dl, dr) && std::min(dl, dr) >= kCoreSplitMinBond &&
+                     SplitThroughCore(PairOperatorOf(gate_type, gate, first_on_right), left,
+                                      lambdas_[l], right);
+  if (!split) {
+    // The two-site tensor, built directly in the layout the SVD works on,
+    // in per-thread storage reused by every update of the same shape.
+    thread_local MatrixXcd m;
+    m.resize(2 * dl, 2 * dr);
+    for (int sl = 0; sl < 2; ++sl) {
+      for (int sr = 0; sr < 2; ++sr) {
+        MultiplyInto(left.blocks[sl], right.blocks[sr], m.block(sl * dl, sr * dr, dl, dr));
+      }
     }
+    ApplyPairAction(m, dl, dr, gate_type, gate, first_on_right);
+    SplitTwoSiteMatrix(m, dl, dr, left, lambdas_[l], right);
   }
-  ApplyPairAction(m, dl, dr, gate_type, gate, first_on_right);
-
-  SplitTwoSiteMatrix(m, dl, dr, left, lambdas_[l], right);
   if (a > 0) left.ScaleByLambda(lambdas_[l - 1], LambdaSide::kRows, LambdaMode::kDivide);
   if (a + 1 < n - 1) right.ScaleByLambda(lambdas_[l + 1], LambdaSide::kColumns, LambdaMode::kDivide);
   canonical_form_.SplitPair(a);

@@ -1,126 +1,19 @@
 #include "simulator/lapack_svd.h"
 
-#include <dlfcn.h>
-#include <link.h>
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <map>
-#include <string>
 #include <tuple>
 #include <vector>
 
-// OpenBLAS's LAPACK, whose symbols carry the prefix scipy_. Only the
-// declarations are used: the library is opened when the first
-// decomposition needs it.
-#define lapack_complex_float std::complex<float>
-#define lapack_complex_double std::complex<double>
-#define LAPACK_GLOBAL(lcname, UCNAME) scipy_##lcname##_
-#include <lapack.h>
+#include "simulator/lapack_library.h"
 
 namespace taviron {
-
-extern "C" void scipy_openblas_set_num_threads(int num_threads);
 
 namespace {
 
 using Complex = std::complex<double>;
-
-#define TAVIRON_SYMBOL_TEXT(name) TAVIRON_SYMBOL_TEXT_OF(name)
-#define TAVIRON_SYMBOL_TEXT_OF(name) #name
-
-// The routines of the library; none when it cannot be opened.
-struct Routines {
-  decltype(&LAPACK_zgesdd_base) zgesdd = nullptr;
-  decltype(&LAPACK_zgesvd_base) zgesvd = nullptr;
-};
-
-// Opens `file` from the directories in which the loader looks for the
-// libraries of the object that holds this code (its run path first). A
-// plain dlopen searches the run path of its caller, which is not this
-// object when a sanitizer's run time stands in for dlopen.
-void* OpenFromOwnSearchPath(const char* file) {
-  Dl_info info;
-  link_map* self_map = nullptr;
-  if (dladdr1(reinterpret_cast<void*>(&OpenFromOwnSearchPath), &info,
-              reinterpret_cast<void**>(&self_map), RTLD_DL_LINKMAP) == 0 ||
-      self_map == nullptr) {
-    return nullptr;
-  }
-  // The program itself has an empty name in the loader's list.
-  void* self = self_map->l_name[0] == '\0' ? dlopen(nullptr, RTLD_NOW)
-                                            : dlopen(self_map->l_name, RTLD_NOW | RTLD_NOLOAD);
-  if (self == nullptr) return nullptr;
-  void* library = nullptr;
-  Dl_serinfo size;
-  if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
-    std::vector<std::max_align_t> storage((size.dls_size + sizeof(std::max_align_t) - 1) /
-                                          sizeof(std::max_align_t));
-    Dl_serinfo* paths = reinterpret_cast<Dl_serinfo*>(storage.data());
-    if (dlinfo(self, RTLD_DI_SERINFOSIZE, paths) == 0 && dlinfo(self, RTLD_DI_SERINFO, paths) == 0) {
-      for (unsigned i = 0; i < paths->dls_cnt && library == nullptr; ++i) {
-        const std::string path = std::string(paths->dls_serpath[i].dls_name) + "/" + file;
-        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      }
-    }
-  }
-  dlclose(self);
-  return library;
-}
-
-// Opens the library. OpenBLAS starts a pool of threads when it is loaded,
-// one for each further processor that the loading thread may run on, and
-// those threads spin a while before they sleep. The decompositions here are
-// small and many, and each job already runs on a thread of its own, so they
-// run in the calling thread: the library is loaded while this thread is
-// kept to one processor (its own set of processors is given back right
-// after), which leaves OpenBLAS without a pool. The library is found beside
-// the module through the module's run path (cmake/TavironLapack.cmake).
-Routines OpenLibrary() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  bool narrowed = false;
-  if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) == 0) {
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (!CPU_ISSET(cpu, &allowed)) continue;
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      narrowed = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
-      break;
-    }
-  }
-  void* library = dlopen(TAVIRON_OPENBLAS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) library = OpenFromOwnSearchPath(TAVIRON_OPENBLAS_LIBRARY);
-  if (narrowed) pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
-  if (library == nullptr) return Routines();
-  Routines routines;
-  const auto set_threads = reinterpret_cast<decltype(&scipy_openblas_set_num_threads)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(scipy_openblas_set_num_threads)));
-  routines.zgesdd = reinterpret_cast<decltype(routines.zgesdd)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base)));
-  routines.zgesvd = reinterpret_cast<decltype(routines.zgesvd)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base)));
-  if (set_threads == nullptr || routines.zgesdd == nullptr || routines.zgesvd == nullptr) {
-    return Routines();
-  }
-  // A library that the process had loaded before keeps its pool, but runs
-  // these decompositions in the calling thread all the same.
-  set_threads(1);
-  return routines;
-}
-
-#undef TAVIRON_SYMBOL_TEXT
-#undef TAVIRON_SYMBOL_TEXT_OF
-
-// The routines, opened by the first call from any thread.
-const Routines& Library() {
-  static const Routines routines = OpenLibrary();
-  return routines;
-}
 
 // Work arrays of one thread, grown as needed and never shrunk, and the
 // optimal complex work size of each routine and shape met so far.
@@ -186,7 +79,7 @@ Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<doubl
 }  // namespace
 
 bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
-  const auto zgesdd = Library().zgesdd;
+  const auto zgesdd = LapackLibrary().zgesdd;
   if (zgesdd == nullptr) return false;
   Workspace& ws = ThreadWorkspace();
   const Shape d = Prepare(m, ws, u, s, vt);
@@ -201,7 +94,7 @@ bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
 }
 
 bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
-  const auto zgesvd = Library().zgesvd;
+  const auto zgesvd = LapackLibrary().zgesvd;
   if (zgesvd == nullptr) return false;
   Workspace& ws = ThreadWorkspace();
   const Shape d = Prepare(m, ws, u, s, vt);

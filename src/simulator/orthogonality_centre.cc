@@ -3,6 +3,7 @@
 // the next measurement, gate or readout needs it.
 #include <complex>
 
+#include "simulator/matrix_product.h"
 #include "simulator/mps_state.h"
 #include "simulator/two_site_split.h"
 
@@ -61,7 +62,8 @@ void MpsState::ShiftCentreRight(int64_t k) {
   site.blocks[1] = u.block(dl, 0, dl, kept);
   if (k > 0) site.ScaleByLambda(lambdas_[s - 1], LambdaSide::kRows, LambdaMode::kDivide);
   for (MatrixXcd& block : next.blocks) {
-    product.noalias() = vt.topRows(kept) * block;
+    product.resize(kept, block.cols());
+    MultiplyInto(vt.topRows(kept), block, product);
     block.swap(product);
   }
 }
@@ -85,7 +87,8 @@ void MpsState::ShiftCentreLeft(int64_t k) {
   site.blocks[1] = vt.block(0, dr, kept, dr);
   if (has_right_bond) site.ScaleByLambda(lambdas_[s], LambdaSide::kColumns, LambdaMode::kDivide);
   for (MatrixXcd& block : previous.blocks) {
-    product.noalias() = block * u.leftCols(kept);
+    product.resize(block.rows(), kept);
+    MultiplyInto(block, u.leftCols(kept), product);
     block.swap(product);
   }
 }

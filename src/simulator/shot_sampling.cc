@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include <Eigen/QR>
 
+#include "simulator/batch_sampling.h"
 #include "simulator/gate_dispatch.h"
 #include "simulator/hot_kernel.h"
 
@@ -232,14 +234,9 @@ class Sweep {
   Eigen::HouseholderQR<MatrixXcd> qr_;
 };
 
-int DrawOutcome(double p0, double p1, double u) {
-  const double total = p0 + p1;
-  const double q0 = p0 / total;
-  int outcome = q0 > u ? 0 : 1;
-  if (outcome == 0 && q0 <= kNegligibleOutcomeProbability) outcome = 1;
-  if (outcome == 1 && p1 / total <= kNegligibleOutcomeProbability) outcome = 0;
-  return outcome;
-}
+// Shots drawn together by SampleConsecutiveSites: enough to read each
+// site's tensors once for many shots, few enough to keep their rows small.
+constexpr int32_t kShotChunk = 256;
 
 }  // namespace
 
@@ -278,17 +275,7 @@ void RunSampledShots(MpsState& state, const GateRecordList& records, int32_t sho
 
   std::vector<int> outcome_at_site(n, 0);
   std::vector<int64_t> values(n, -1);
-  Sweep sweep(state);
-  for (int32_t shot = 0; shot + 1 < shots; ++shot) {
-    if (!sites.empty()) sweep.Start(sites.front());
-    for (int64_t site : sites) {
-      const double u = state.NextMeasurementDraw();
-      sweep.TraceUpTo(site);
-      const std::pair<double, double> p = sweep.Probabilities();
-      const int outcome = DrawOutcome(p.first, p.second, u);
-      sweep.Collapse(outcome, outcome == 0 ? p.first : p.second);
-      outcome_at_site[static_cast<size_t>(site)] = outcome;
-    }
+  const auto append_shot = [&]() {
     std::fill(values.begin(), values.end(), -1);
     for (const GateRecord* record : measures) {
       if (!record->clbits.empty() && record->clbits[0] < n) {
@@ -297,6 +284,44 @@ void RunSampledShots(MpsState& state, const GateRecordList& records, int32_t sho
       }
     }
     append(FormatShotBits(values));
+  };
+  // Measured sites in one run from a trivial bond keep the sweep at one row
+  // a shot: then whole chunks of shots go through the chain together. The
+  // draws are taken in the order the shot-by-shot sweep takes them.
+  const bool consecutive =
+      !sites.empty() && sites.back() - sites.front() + 1 == static_cast<int64_t>(sites.size()) &&
+      (sites.front() == 0 ||
+       IsTrivialBond(state.lambdas()[static_cast<size_t>(sites.front() - 1)]));
+  if (consecutive) {
+    const int64_t count = static_cast<int64_t>(sites.size());
+    std::vector<double> draws;
+    std::vector<int> outcomes;
+    for (int32_t done = 0; done + 1 < shots;) {
+      const int32_t chunk = std::min(kShotChunk, shots - 1 - done);
+      draws.resize(static_cast<size_t>(chunk) * sites.size());
+      for (double& u : draws) u = state.NextMeasurementDraw();
+      SampleConsecutiveSites(state, sites.front(), count, draws, outcomes);
+      for (size_t shot = 0; shot < static_cast<size_t>(chunk); ++shot) {
+        std::copy_n(outcomes.begin() + static_cast<std::ptrdiff_t>(shot * sites.size()),
+                    sites.size(), outcome_at_site.begin() + sites.front());
+        append_shot();
+      }
+      done += chunk;
+    }
+  } else {
+    Sweep sweep(state);
+    for (int32_t shot = 0; shot + 1 < shots; ++shot) {
+      if (!sites.empty()) sweep.Start(sites.front());
+      for (int64_t site : sites) {
+        const double u = state.NextMeasurementDraw();
+        sweep.TraceUpTo(site);
+        const std::pair<double, double> p = sweep.Probabilities();
+        const int outcome = DrawSampledOutcome(p.first, p.second, u);
+        sweep.Collapse(outcome, outcome == 0 ? p.first : p.second);
+        outcome_at_site[static_cast<size_t>(site)] = outcome;
+      }
+      append_shot();
+    }
   }
   // The last shot measures the state itself, run by run as the records
   // stand, so that the state ends collapsed onto that shot's outcomes.

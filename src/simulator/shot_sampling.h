@@ -17,6 +17,9 @@ namespace taviron {
 // probabilities, with no copy of the state and no decomposition; each
 // measure record takes its qubit's outcome. The last shot measures the
 // state for real, so that it ends collapsed as after the shot-by-shot loop.
+// When the measured sites are one run that starts at a trivial bond (every
+// qubit measured, say), chunks of shots go through the sweep together
+// (batch_sampling.h), each shot taking its draws in the same order.
 // The counts follow the loop's distribution; the bit strings of one seed
 // are not the loop's.
 

@@ -107,6 +107,70 @@ TEST(ShotSamplingTest, TheLastShotLeavesItsCollapsedState) {
   }
 }
 
+// Every shot but the last is the one that a sequential sampler on the exact
+// state vector draws from the same uniform draws: the measured qubits in
+// the order of their sites, each outcome 0 when its conditional probability
+// is above the draw (an outcome of negligible probability is never drawn),
+// the state collapsed onto it before the next. Shot counts below, at and
+// across the size of a chunk of shots drawn together.
+TEST(ShotSamplingTest, ShotsAreThoseOfADenseSequentialSamplerOnTheSameDraws) {
+  for (uint32_t seed = 11; seed <= 14; ++seed) {
+    std::mt19937 rng(seed);
+    const int n = 5 + static_cast<int>(seed % 3);  // 5 .. 7 qubits
+    const GateRecordList body = RandomCircuit(n, 12 + 3 * n, rng);
+    for (const GateRecordList& tail : MeasurementTails(n)) {
+      for (int32_t shots : {2, 257, 600}) {
+        const GateRecordList records = Concat(body, tail);
+        MpsState state(n);
+        std::vector<double> draws;
+        state.SetUniformDraw([source = SeededDraws(seed), &draws]() mutable {
+          draws.push_back(source());
+          return draws.back();
+        });
+        std::vector<std::string> bits;
+        RunSampledShots(state, records, shots, [&bits](std::string b) { bits.push_back(std::move(b)); });
+
+        DenseReference dense(n);
+        std::vector<char> measured(static_cast<size_t>(n), 0);
+        std::vector<std::pair<uint64_t, uint64_t>> writes;  // (qubit, bit), in order
+        VisitLeaves(records, [&](const GateRecord& record) {
+          if (record.gate_type != GateId::kMeasure) {
+            ApplyRecordToDense(dense, record);
+            return;
+          }
+          measured[record.qubits[0]] = 1;
+          writes.push_back({record.qubits[0], record.clbits[0]});
+        });
+        std::vector<int> order;
+        for (int64_t q : state.site_to_qubit()) {
+          if (measured[static_cast<size_t>(q)]) order.push_back(static_cast<int>(q));
+        }
+        size_t next = 0;
+        for (int32_t shot = 0; shot + 1 < shots; ++shot) {
+          DenseReference collapsed = dense;
+          std::vector<int64_t> outcome(static_cast<size_t>(n), -1);
+          for (int q : order) {
+            const double p0 = collapsed.ProbabilityOf(q, 0);
+            const double p1 = collapsed.ProbabilityOf(q, 1);
+            const double q0 = p0 / (p0 + p1);
+            int o = q0 > draws[next++] ? 0 : 1;
+            if (o == 0 && q0 <= 1e-12) o = 1;
+            if (o == 1 && p1 / (p0 + p1) <= 1e-12) o = 0;
+            collapsed.Collapse(q, o);
+            outcome[static_cast<size_t>(q)] = o;
+          }
+          std::vector<int64_t> values(static_cast<size_t>(n), -1);
+          for (const auto& [q, bit] : writes) {
+            if (bit < static_cast<uint64_t>(n)) values[bit] = outcome[q];
+          }
+          ASSERT_EQ(bits[static_cast<size_t>(shot)], dense_reference_detail::ShotBits(values))
+              << "seed " << seed << ", " << shots << " shots, shot " << shot;
+        }
+      }
+    }
+  }
+}
+
 // Counts of many sampled shots against the exact distribution.
 TEST(ShotSamplingTest, CountsFollowTheExactProbabilities) {
   const int shots = 20000;

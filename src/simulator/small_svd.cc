@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "simulator/complex_quad.h"
 #include "simulator/hot_kernel.h"
 
 namespace taviron {
@@ -27,28 +28,8 @@ constexpr int kMaxSweeps = 60;
 // cancellation costs it more than half of its digits.
 constexpr double kNormRecomputation = 1e-8;
 
-// The kernels below work on complex vectors two numbers at a time, as
-// vectors of four doubles (real and imaginary parts in turn) that the
-// compiler maps onto the processor's vector registers; the library's
-// complex product would guard every multiplication against infinities,
-// which costs more than the product itself here.
-typedef double Quad __attribute__((vector_size(32)));
-// Read and written in place of std::complex<double> pairs: alignment of
-// one double, and allowed to alias them.
-typedef double UnalignedQuad __attribute__((vector_size(32), aligned(8), may_alias));
-typedef long long QuadIndex __attribute__((vector_size(32)));
-
-// The two numbers of a Quad at p; (re, im) -> (im, re) in both halves. Written
-// as macros, not functions: a function that passes a Quad by value would
-// take another calling convention with and without the wide registers.
-#define TAVIRON_QUAD_AT(p) (*reinterpret_cast<UnalignedQuad*>(p))
-#define TAVIRON_CONST_QUAD_AT(p) (*reinterpret_cast<const UnalignedQuad*>(p))
-#if defined(__clang__)
-#define TAVIRON_SWAP_PARTS(v) __builtin_shufflevector(v, v, 1, 0, 3, 2)
-#else
-#define TAVIRON_SWAP_PARTS(v) __builtin_shuffle(v, QuadIndex{1, 0, 3, 2})
-#endif
-
+// The kernels below work on complex vectors two numbers at a time
+// (complex_quad.h).
 // The kernels are inlined into their callers, which are compiled for both
 // instruction sets (TAVIRON_HOT_KERNEL): a call per column pair would cost
 // as much as the work on columns this short.
@@ -124,10 +105,6 @@ TAVIRON_INLINE_KERNEL void Rotate(Complex* x, Complex* y, Eigen::Index n, double
     y[i] = Complex(s * xr + c * yr, s * xi + c * yi);
   }
 }
-
-#undef TAVIRON_QUAD_AT
-#undef TAVIRON_CONST_QUAD_AT
-#undef TAVIRON_SWAP_PARTS
 
 using MatrixMap = Eigen::Map<MatrixXcd>;
 

@@ -24,6 +24,11 @@ constexpr double kSignificantSquareThreshold = 1e-8;
 // Kept values are renormalised when their squares sum differs from 1 by more.
 constexpr double kRenormaliseTolerance = 1e-9;
 
+// A pair update goes through the smaller core of core_split.h only when
+// both outer bonds are at least this wide: below, the QR factorisation
+// costs more than it saves.
+constexpr Eigen::Index kCoreSplitMinBond = 8;
+
 // Whether a rows x cols matrix is decomposed through LAPACK.
 inline bool UsesLapackSvd(Eigen::Index rows, Eigen::Index cols) {
   return std::min(rows, cols) > kSmallSvdMaxSide || rows * cols > kSmallSvdMaxElements;

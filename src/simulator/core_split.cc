@@ -1,0 +1,131 @@
+#include "simulator/core_split.h"
+
+#include <algorithm>
+#include <complex>
+
+#include <Eigen/SVD>
+
+#include "simulator/lapack_library.h"
+#include "simulator/matrix_product.h"
+#include "simulator/two_site_split.h"
+
+namespace taviron {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Operator Schmidt weights below this fraction of the largest are rounding.
+constexpr double kTermTolerance = 1e-12;
+
+thread_local uint64_t core_split_count = 0;
+
+// Per-thread storage, reused from one split to the next.
+struct CoreScratch {
+  MatrixXcd left_factor;   // L' (2 Dl x q), then its QR factorisation
+  MatrixXcd right_factor;  // R' (q x 2 Dr)
+  MatrixXcd triangle;      // T, q x q
+  MatrixXcd core;          // T R'
+  MatrixXcd u, vt;         // the core's factors
+  MatrixXcd carried;       // the kept columns of u, padded to 2 Dl rows, then Q times them
+  std::vector<Complex> tau;
+  std::vector<Complex> work;
+};
+
+// Runs a LAPACK routine that takes a work array: a size query, then the call.
+template <typename Call>
+bool WithWork(std::vector<Complex>& work, Call&& call) {
+  lapack_int info = 0;
+  Complex query = 0.0;
+  call(&query, lapack_int{-1}, info);
+  if (info != 0) return false;
+  const size_t size = std::max<size_t>(1, static_cast<size_t>(query.real()));
+  if (work.size() < size) work.resize(size);
+  call(work.data(), static_cast<lapack_int>(work.size()), info);
+  return info == 0;
+}
+
+}  // namespace
+
+int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::Matrix2cd b[4]) {
+  // op rearranged as M((s_left, t_left), (s_right, t_right)) = op(2 s_left +
+  // s_right, 2 t_left + t_right), whose SVD M = X S Y^H gives the terms.
+  Eigen::Matrix4cd m;
+  for (int sl = 0; sl < 2; ++sl) {
+    for (int tl = 0; tl < 2; ++tl) {
+      for (int sr = 0; sr < 2; ++sr) {
+        for (int tr = 0; tr < 2; ++tr) m(2 * sl + tl, 2 * sr + tr) = op(2 * sl + sr, 2 * tl + tr);
+      }
+    }
+  }
+  const Eigen::JacobiSVD<Eigen::Matrix4cd> svd(m, Eigen::ComputeFullU | Eigen::ComputeFullV);
+  const Eigen::Vector4d& weights = svd.singularValues();
+  int terms = 0;
+  for (; terms < 4 && weights[terms] > kTermTolerance * weights[0]; ++terms) {
+    for (int s = 0; s < 2; ++s) {
+      for (int u = 0; u < 2; ++u) {
+        a[terms](s, u) = weights[terms] * svd.matrixU()(2 * s + u, terms);
+        b[terms](s, u) = std::conj(svd.matrixV()(2 * s + u, terms));
+      }
+    }
+  }
+  return terms;
+}
+
+bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<double>& lambda,
+                      QubitTensor& right) {
+  const Eigen::Index dl = left.blocks[0].rows();
+  const Eigen::Index dm = left.blocks[0].cols();
+  const Eigen::Index dr = right.blocks[0].cols();
+  Eigen::Matrix2cd a[4], b[4];
+  const int terms = OperatorSchmidtTerms(op, a, b);
+  const Eigen::Index q = terms * dm;
+  const LapackRoutines& lib = LapackLibrary();
+  if (terms == 0 || q >= std::min(2 * dl, 2 * dr) || lib.zgeqrf == nullptr) return false;
+
+  thread_local CoreScratch w;
+  // L' = [A_t L] by term t (rows by s_left); R' = [B_t R] by term t
+  // (columns by s_right).
+  w.left_factor.resize(2 * dl, q);
+  w.right_factor.resize(q, 2 * dr);
+  for (int t = 0; t < terms; ++t) {
+    for (int s = 0; s < 2; ++s) {
+      w.left_factor.block(s * dl, t * dm, dl, dm) =
+          a[t](s, 0) * left.blocks[0] + a[t](s, 1) * left.blocks[1];
+      w.right_factor.block(t * dm, s * dr, dm, dr) =
+          b[t](s, 0) * right.blocks[0] + b[t](s, 1) * right.blocks[1];
+    }
+  }
+  const lapack_int rows = static_cast<lapack_int>(2 * dl);
+  const lapack_int cols = static_cast<lapack_int>(q);
+  w.tau.resize(static_cast<size_t>(q));
+  const bool factored = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
+    lib.zgeqrf(&rows, &cols, w.left_factor.data(), &rows, w.tau.data(), work, &lwork, &info);
+  });
+  if (!factored) return false;
+  w.triangle = w.left_factor.topRows(q).triangularView<Eigen::Upper>();
+  w.core.resize(q, 2 * dr);
+  MultiplyInto(w.triangle, w.right_factor, w.core);
+
+  const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
+  w.carried.setZero(2 * dl, k);
+  w.carried.topRows(q) = w.u.leftCols(k);
+  const lapack_int kept = static_cast<lapack_int>(k);
+  const char side = 'L';
+  const char none = 'N';
+  const bool carried = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
+    lib.zunmqr(&side, &none, &rows, &kept, &cols, w.left_factor.data(), &rows, w.tau.data(),
+               w.carried.data(), &rows, work, &lwork, &info, 1, 1);
+  });
+  if (!carried) return false;
+  left.blocks[0] = w.carried.topRows(dl);
+  left.blocks[1] = w.carried.bottomRows(dl);
+  right.blocks[0] = w.vt.topLeftCorner(k, dr);
+  right.blocks[1] = w.vt.block(0, dr, k, dr);
+  ++core_split_count;
+  return true;
+}
+
+uint64_t CoreSplitCount() { return core_split_count; }
+
+}  // namespace taviron

@@ -1,0 +1,42 @@
+#ifndef TAVIRON_SIMULATOR_CORE_SPLIT_H
+#define TAVIRON_SIMULATOR_CORE_SPLIT_H
+
+#include <cstdint>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "simulator/qubit_tensor.h"
+
+namespace taviron {
+
+// A two-site operator on the block index 2 * s_left + s_right: the pair's
+// blocks become out(b) = sum_c op(b, c) * in(c).
+using PairOperator = Eigen::Matrix4cd;
+
+// The operator Schmidt decomposition op = sum_t A_t (x) B_t across the two
+// sites: A_t acts on s_left, B_t on s_right, both 2 x 2. Returns the number
+// of terms (1 to 4) whose weight is above 1e-12 of the largest.
+int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::Matrix2cd b[4]);
+
+// The split of `op` applied to the pair left (two Dl x Dm blocks) and right
+// (two Dm x Dr blocks), every Schmidt value already absorbed into them,
+// through their factors: an operator of Schmidt rank r makes the two-site
+// tensor L' R' with L' of 2 Dl x r Dm and R' of r Dm x 2 Dr. The thin QR
+// factorisation L' = Q T leaves the core T R' (r Dm x 2 Dr), whose
+// truncated SVD keeps the same values as that of the whole 2 Dl x 2 Dr
+// tensor (two_site_split.h); its left vectors are carried back through Q.
+// When r Dm is not below 2 Dl and 2 Dr, or the library cannot be opened
+// or fails, false is returned with left and right unchanged; otherwise they
+// are replaced as that split would replace them, lambda takes the kept
+// values, and the result is true.
+bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<double>& lambda,
+                      QubitTensor& right);
+
+// The number of splits the calling thread has done through a core so far;
+// tests and benchmarks read it.
+uint64_t CoreSplitCount();
+
+}  // namespace taviron
+
+#endif
