@@ -8,6 +8,7 @@
 #include "simulator/condition.h"
 #include "simulator/engine_clock.h"
 #include "simulator/gate_dispatch.h"
+#include "simulator/matrix_storage.h"
 #include "simulator/mps_state.h"
 #include "simulator/two_site_split.h"
 
@@ -219,7 +220,7 @@ void MpsState::ApplyTwoSiteGate(int64_t a, GateId gate_type, const MatrixXcd& ga
   const Eigen::Index dr = right.blocks[0].cols();
   // Per-thread storage, reused by every update of the same shape.
   thread_local MatrixXcd m;
-  m.resize(2 * dl, 2 * dr);
+  ResizeMatrix(m, 2 * dl, 2 * dr);
   for (int sl = 0; sl < 2; ++sl) {
     for (int sr = 0; sr < 2; ++sr) {
       m.block(sl * dl, sr * dr, dl, dr).noalias() = left.blocks[sl] * right.blocks[sr];

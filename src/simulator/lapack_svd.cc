@@ -6,12 +6,16 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "foundation/memory_budget.h"
+#include "simulator/matrix_storage.h"
 
 // OpenBLAS's LAPACK, whose symbols carry the prefix scipy_. Only the
 // declarations are used: the library is opened when the first
@@ -142,10 +146,45 @@ void Reserve(std::vector<T>& v, size_t size) {
   if (v.size() < size) v.resize(size);
 }
 
+// OpenBLAS takes a buffer of its own (32 MB) for a thread the first time
+// that thread calls into it, and ends the process when it cannot have one.
+// A thread's first call therefore goes ahead only when the process has room
+// for that buffer, with a margin, counted once for each first call under
+// way at the same time so that two threads do not count the same room.
+constexpr double kLibraryThreadBuffer = 64.0 * 1024 * 1024;
+std::atomic<int> first_calls_under_way{0};
+thread_local bool library_buffer_held = false;
+
+class FirstCallGuard {
+ public:
+  FirstCallGuard() : counted_(!library_buffer_held) {
+    if (!counted_) return;
+    const int under_way = first_calls_under_way.fetch_add(1) + 1;
+    try {
+      RequireWithinBudget("The buffer of the linear algebra library",
+                          under_way * kLibraryThreadBuffer);
+    } catch (...) {
+      first_calls_under_way.fetch_sub(1);
+      throw;
+    }
+  }
+  ~FirstCallGuard() {
+    if (!counted_) return;
+    first_calls_under_way.fetch_sub(1);
+    library_buffer_held = true;
+  }
+  FirstCallGuard(const FirstCallGuard&) = delete;
+  FirstCallGuard& operator=(const FirstCallGuard&) = delete;
+
+ private:
+  bool counted_;
+};
+
 // Runs a routine: a workspace query the first time this thread meets the
 // routine and shape, then the decomposition.
 template <typename Call>
 bool RunWithQuery(Workspace& ws, char routine, lapack_int rows, lapack_int cols, Call&& call) {
+  const FirstCallGuard first_call;
   lapack_int info = 0;
   size_t& lwork = ws.work_sizes[std::make_tuple(routine, rows, cols)];
   if (lwork == 0) {
@@ -169,9 +208,9 @@ struct Shape {
 Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<double>& s,
               MatrixXcd& vt) {
   const Eigen::Index k = std::min(m.rows(), m.cols());
-  ws.a = m;
-  u.resize(m.rows(), k);
-  vt.resize(k, m.cols());
+  AssignMatrix(ws.a, m);
+  ResizeMatrix(u, m.rows(), k);
+  ResizeMatrix(vt, k, m.cols());
   s.resize(static_cast<size_t>(k));
   Shape shape;
   shape.rows = static_cast<lapack_int>(m.rows());

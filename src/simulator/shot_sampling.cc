@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "simulator/gate_dispatch.h"
 #include "simulator/hot_kernel.h"
+#include "simulator/matrix_storage.h"
 
 namespace taviron {
 
@@ -156,7 +158,7 @@ class Sweep {
       x_.resize(static_cast<size_t>(2 * rows_ * dr));
       for (int s = 0; s < 2; ++s) Contract(site_, s, x_.data() + s * rows_ * dr);
       // Stack the two products: row i of outcome s becomes row s * rows + i.
-      stacked_.resize(2 * rows_, dr);
+      ResizeMatrix(stacked_, 2 * rows_, dr);
       for (int s = 0; s < 2; ++s) {
         stacked_.middleRows(s * rows_, rows_) =
             Eigen::Map<const MatrixXcd>(x_.data() + s * rows_ * dr, rows_, dr);
@@ -191,7 +193,7 @@ class Sweep {
     cols_ = dr;
     ++site_;
     if (rows_ > cols_) {
-      stacked_ = Eigen::Map<const MatrixXcd>(w_.data(), rows_, cols_);
+      AssignMatrix(stacked_, Eigen::Map<const MatrixXcd>(w_.data(), rows_, cols_));
       Fold(cols_);
     }
   }
@@ -213,8 +215,15 @@ class Sweep {
   void Fold(Eigen::Index cols) {
     Eigen::Index rows = stacked_.rows();
     if (rows > cols) {
-      qr_.compute(stacked_);
-      stacked_ = qr_.matrixQR().topRows(cols).triangularView<Eigen::Upper>();
+      // A decomposition made for this shape, whose compute() reshapes none
+      // of its members (see matrix_storage.h).
+      if (!qr_ || qr_->rows() != rows || qr_->cols() != cols) {
+        qr_.reset();
+        qr_ = std::make_unique<Eigen::HouseholderQR<MatrixXcd>>(rows, cols);
+      }
+      qr_->compute(stacked_);
+      ResizeMatrix(stacked_, cols, cols);
+      stacked_ = qr_->matrixQR().topRows(cols).triangularView<Eigen::Upper>();
       rows = cols;
     }
     rows_ = rows;
@@ -229,7 +238,7 @@ class Sweep {
   std::vector<Complex> w_;  // rows_ x cols_, column-major
   std::vector<Complex> x_;  // the products of both outcomes
   MatrixXcd stacked_;
-  Eigen::HouseholderQR<MatrixXcd> qr_;
+  std::unique_ptr<Eigen::HouseholderQR<MatrixXcd>> qr_;
 };
 
 int DrawOutcome(double p0, double p1, double u) {
