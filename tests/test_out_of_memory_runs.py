@@ -4,6 +4,7 @@ small circuit as before. Each case runs in a child interpreter under a lowered a
 limit, a few times over, since where the memory runs out differs from run to run."""
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -11,33 +12,21 @@ import textwrap
 
 import pytest
 
+TESTS = os.path.dirname(os.path.abspath(__file__))
+
 CHILD = """
     import json, resource, sys, time, TavironLib as tl
+    sys.path.insert(0, sys.argv[3])
+    from circuit_reference import bell_circuit, ry_cx_brickwork
 
     per_shot, mode = sys.argv[1] == "per shot", sys.argv[2]
 
     def mapped():
         return int(open("/proc/self/statm").read().split()[0]) * 4096
 
-    # A brickwork that entangles 40 qubits far beyond what the limit leaves room for; a
-    # measurement and reset in its middle makes its shots run one by one on the shot threads.
-    n = 40
-    qc = tl.QuantumCircuit(n, n)
-    for layer in range(60):
-        for q in range(n):
-            qc.ry(0.3 + 0.01 * layer + 0.001 * q, q)
-        for q in range(layer % 2, n - 1, 2):
-            qc.cx(q, q + 1)
-        if per_shot and layer == 30:
-            qc.measure(0, 0)
-            qc.reset(0)
-    for q in range(n):
-        qc.measure(q, q)
-    small = tl.QuantumCircuit(2, 2)
-    small.h(0)
-    small.cx(0, 1)
-    small.measure(0, 0)
-    small.measure(1, 1)
+    # Entangles 40 qubits far beyond what the limit leaves room for.
+    qc = ry_cx_brickwork(40, 60, 30 if per_shot else None)
+    small = bell_circuit()
     backend = tl.BackendV2()
     backend.run(small, shots=10, mode="sync").result()
     resource.setrlimit(resource.RLIMIT_AS, (mapped() + (500 << 20), resource.RLIM_INFINITY))
@@ -74,7 +63,7 @@ EXPECTED_ENDING = {
 def test_a_run_that_runs_out_of_memory_fails_cleanly_and_the_backend_stays_usable(path, mode):
     key, prefix = EXPECTED_ENDING[mode]
     for _ in range(2):
-        run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), path, mode],
+        run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS],
                              capture_output=True, text=True, timeout=900)
         assert run.returncode == 0, run.stderr[-2000:]
         outcome = json.loads(run.stdout.splitlines()[-1])

@@ -120,9 +120,18 @@ Routines OpenLibrary() {
 #undef TAVIRON_SYMBOL_TEXT
 #undef TAVIRON_SYMBOL_TEXT_OF
 
+// Whether the program is to be told that the library is missing: not yet
+// known, to be told, told.
+enum class MissingNotice { kNone, kPending, kTaken };
+std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
+
 // The routines, opened by the first call from any thread.
 const Routines& Library() {
-  static const Routines routines = OpenLibrary();
+  static const Routines routines = [] {
+    Routines opened = OpenLibrary();
+    if (opened.zgesdd == nullptr) missing_notice.store(MissingNotice::kPending);
+    return opened;
+  }();
   return routines;
 }
 
@@ -223,6 +232,13 @@ Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<doubl
 }
 
 }  // namespace
+
+const char* LapackLibraryFile() { return TAVIRON_OPENBLAS_LIBRARY; }
+
+bool TakeLapackMissingNotice() {
+  MissingNotice pending = MissingNotice::kPending;
+  return missing_notice.compare_exchange_strong(pending, MissingNotice::kTaken);
+}
 
 bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   const auto zgesdd = Library().zgesdd;

@@ -19,6 +19,15 @@ using Eigen::MatrixXcd;
 // repeated calls of one shape allocate nothing.
 bool LapackThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt);
 
+// The file name of the library, looked for where the loader looks for the
+// module's own libraries.
+const char* LapackLibraryFile();
+
+// True for the first call after a decomposition found the library missing
+// (such decompositions take a slower method), false before and ever after:
+// the program is told once.
+bool TakeLapackMissingNotice();
+
 // The two routines on their own, with the same outputs and result.
 bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt);
 bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt);
