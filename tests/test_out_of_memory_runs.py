@@ -58,17 +58,94 @@ EXPECTED_ENDING = {
 }
 
 
+def assert_runs_out_of_memory_cleanly(path, mode):
+    """One child's run of the brickwork under the limit: MemoryError (sync) or a job in ERROR
+    whose state readouts give the reason (async), exit status 0, and a small run after it."""
+    key, prefix = EXPECTED_ENDING[mode]
+    run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS],
+                         capture_output=True, text=True, timeout=900)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcome = json.loads(run.stdout.splitlines()[-1])
+    if mode == "async":
+        assert outcome["status"] == "JobStatus.ERROR", outcome
+    assert re.fullmatch(re.escape(prefix) + "(" + RAN_OUT + "|" + BUFFER_REFUSED + ")",
+                        outcome[key]), outcome
+    assert outcome["small run"], outcome
+
+
 @pytest.mark.parametrize("path", ["per shot", "sampled"])
 @pytest.mark.parametrize("mode", ["sync", "async"])
 def test_a_run_that_runs_out_of_memory_fails_cleanly_and_the_backend_stays_usable(path, mode):
-    key, prefix = EXPECTED_ENDING[mode]
     for _ in range(2):
-        run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS],
-                             capture_output=True, text=True, timeout=900)
-        assert run.returncode == 0, run.stderr[-2000:]
-        outcome = json.loads(run.stdout.splitlines()[-1])
-        if mode == "async":
-            assert outcome["status"] == "JobStatus.ERROR", outcome
-        assert re.fullmatch(re.escape(prefix) + "(" + RAN_OUT + "|" + BUFFER_REFUSED + ")",
-                            outcome[key]), outcome
-        assert outcome["small run"], outcome
+        assert_runs_out_of_memory_cleanly(path, mode)
+
+
+READOUT_CHILD = """
+    import json, resource, TavironLib as tl
+
+    def mapped():
+        return int(open("/proc/self/statm").read().split()[0]) * 4096
+
+    # 100 bits, every outcome distinct: the widest texts and a dict entry for each shot.
+    qc = tl.QuantumCircuit(100, 100)
+    for q in range(100):
+        qc.h(q)
+    for q in range(100):
+        qc.measure(q, q)
+    backend = tl.BackendV2()
+    resource.setrlimit(resource.RLIMIT_AS, (mapped() + (300 << 20), resource.RLIM_INFINITY))
+    readouts = {"get_memory": lambda r: r.get_memory(), "to_dict": lambda r: r.to_dict(),
+                "get_counts": lambda r: r.get_counts(), "results": lambda r: r.results}
+    outcome = {"refused": []}
+    shots = 2_000_000
+    while True:
+        try:
+            result = backend.run(qc, shots=shots, mode="sync").result()
+            break
+        except MemoryError as error:
+            outcome["refused"].append(str(error))
+            shots = shots * 4 // 5
+    # What the guard admits, the readouts build, and a program keeps.
+    kept = [build(result) for build in readouts.values()]
+    outcome["kept"] = [len(value) for value in kept]
+    # With the memory taken by other work, each readout says what it needs.
+    filler = []
+    try:
+        while True:
+            filler.append(bytearray(8 << 20))
+    except MemoryError:
+        del filler[-2:]
+    outcome["short"] = {}
+    for name, build in readouts.items():
+        try:
+            build(result)
+            outcome["short"][name] = "built"
+        except MemoryError as error:
+            outcome["short"][name] = str(error)
+    filler.clear()
+    outcome["after"] = sum(backend.run(qc, shots=10, mode="sync").result().get_counts().values())
+    outcome["shots"] = shots
+    print(json.dumps(outcome))
+    """
+
+READOUT_SHORT = (r"{} of {} shots needs [\d.]+ MB, (more than the [\d.]+ MB \(the room left under "
+                 r"the address-space limit\) that this machine can give|and the memory ran out "
+                 r"while it was built)")
+
+
+def test_shots_the_guard_admits_fit_their_readouts_and_a_readout_short_of_memory_says_why():
+    run = subprocess.run([sys.executable, "-c", textwrap.dedent(READOUT_CHILD)],
+                         capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcome = json.loads(run.stdout.splitlines()[-1])
+    shots = outcome["shots"]
+    assert outcome["refused"] and all(
+        re.fullmatch(r"A run of \d+ shots needs [\d.]+ (MB|GB), more than the [\d.]+ MB \(the room "
+                     r"left under the address-space limit\) that this machine can give", text)
+        for text in outcome["refused"]), outcome["refused"]
+    # get_memory, to_dict (its nine entries), get_counts (every outcome distinct), results.
+    assert outcome["kept"] == [shots, 9, shots, shots]
+    for name, text in outcome["short"].items():
+        readout = "results" if name == "results" else re.escape(name + "()")
+        assert re.fullmatch(READOUT_SHORT.format(readout, shots), text), (name, text)
+    assert outcome["after"] == 10
