@@ -149,3 +149,66 @@ def test_shots_the_guard_admits_fit_their_readouts_and_a_readout_short_of_memory
         readout = "results" if name == "results" else re.escape(name + "()")
         assert re.fullmatch(READOUT_SHORT.format(readout, shots), text), (name, text)
     assert outcome["after"] == 10
+
+
+LIBRARY_CHILD = """
+    import json, resource, sys, threading, TavironLib as tl
+    sys.path.insert(0, sys.argv[1])
+    from circuit_reference import bell_circuit, ry_cx_brickwork
+
+    def limit(room):
+        mapped = int(open("/proc/self/statm").read().split()[0]) * 4096
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + room, resource.RLIM_INFINITY))
+
+    def unlimit():
+        resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+    backend = tl.BackendV2()
+    wide = ry_cx_brickwork(12, 12)  # large enough for the library's decomposition
+    backend.run(bell_circuit(), shots=10, mode="sync").result()
+
+    def attempt():
+        try:
+            return sum(backend.run(wide, shots=10, mode="sync").result().get_counts().values())
+        except MemoryError as error:
+            return str(error)
+
+    def on_a_new_thread():
+        box = []
+        thread = threading.Thread(target=lambda: box.append(attempt()))
+        thread.start()
+        thread.join()
+        return box[0]
+
+    outcome = {}
+    limit(40 << 20)
+    outcome["opening short"] = attempt()
+    unlimit()
+    outcome["opened"] = attempt()
+    limit(30 << 20)
+    outcome["new thread short"] = on_a_new_thread()
+    outcome["same thread"] = attempt()
+    unlimit()
+    outcome["new thread"] = on_a_new_thread()
+    print(json.dumps(outcome))
+    """
+
+SHORT_FOR_THE_LIBRARY = (r"{} needs [\d.]+ MB, more than the [\d.]+ MB \(the room left under the "
+                         r"address-space limit\) that this machine can give")
+
+
+def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_buffers():
+    # The library ends the process when it cannot have its buffers; the module refuses first.
+    run = subprocess.run([sys.executable, "-c", textwrap.dedent(LIBRARY_CHILD), TESTS],
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcome = json.loads(run.stdout.splitlines()[-1])
+    expected = {
+        "opening short": SHORT_FOR_THE_LIBRARY.format("Opening the linear algebra library"),
+        "opened": "10",
+        "new thread short": SHORT_FOR_THE_LIBRARY.format("The buffer of the linear algebra library"),
+        "same thread": "10",  # its buffer taken already
+        "new thread": "10",
+    }
+    for case, pattern in expected.items():
+        assert re.fullmatch(pattern, str(outcome[case])), (case, outcome[case])

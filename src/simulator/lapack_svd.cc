@@ -9,6 +9,7 @@
 #include <atomic>
 #include <complex>
 #include <cstddef>
+#include <exception>
 #include <map>
 #include <string>
 #include <tuple>
@@ -125,9 +126,17 @@ Routines OpenLibrary() {
 enum class MissingNotice { kNone, kPending, kTaken };
 std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
 
-// The routines, opened by the first call from any thread.
+// What opening the library maps (its code, and the buffers it sets up
+// while it starts, where it ends the process when it cannot have them),
+// with a margin.
+constexpr double kLibraryOpening = 128.0 * 1024 * 1024;
+
+// The routines, opened by the first call from any thread. A process short
+// of the memory to open them is refused (MemoryBudgetError) and tries again
+// at its next call.
 const Routines& Library() {
   static const Routines routines = [] {
+    RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
     Routines opened = OpenLibrary();
     if (opened.zgesdd == nullptr) missing_notice.store(MissingNotice::kPending);
     return opened;
@@ -166,7 +175,7 @@ thread_local bool library_buffer_held = false;
 
 class FirstCallGuard {
  public:
-  FirstCallGuard() : counted_(!library_buffer_held) {
+  FirstCallGuard() : counted_(!library_buffer_held), unwinding_(std::uncaught_exceptions()) {
     if (!counted_) return;
     const int under_way = first_calls_under_way.fetch_add(1) + 1;
     try {
@@ -180,13 +189,15 @@ class FirstCallGuard {
   ~FirstCallGuard() {
     if (!counted_) return;
     first_calls_under_way.fetch_sub(1);
-    library_buffer_held = true;
+    // A call that threw before it reached the library took no buffer.
+    if (std::uncaught_exceptions() == unwinding_) library_buffer_held = true;
   }
   FirstCallGuard(const FirstCallGuard&) = delete;
   FirstCallGuard& operator=(const FirstCallGuard&) = delete;
 
  private:
   bool counted_;
+  int unwinding_;
 };
 
 // Runs a routine: a workspace query the first time this thread meets the
