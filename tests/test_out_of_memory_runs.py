@@ -47,8 +47,8 @@ CHILD = """
     print(json.dumps(outcome))
     """
 
-RAN_OUT = (r"The simulation of 40 qubits ran out of memory, with [\d.]+ (MB|GB) left "
-           r"\(the room left under the address-space limit\)")
+RAN_OUT = (r"The simulation of 40 qubits ran out of memory, set by the room left under the "
+           r"address-space limit \([\d.]+ (MB|GB) once it had stopped\)")
 BUFFER_REFUSED = (r"The buffer of the linear algebra library needs [\d.]+ MB, more than the "
                   r"[\d.]+ MB \(the room left under the address-space limit\) that this "
                   r"machine can give")

@@ -192,8 +192,8 @@ def test_the_memory_examples_are_refused_saying_what_they_need():
 
 def test_a_simulation_that_runs_out_of_memory_fails_as_said():
     from test_out_of_memory_runs import assert_runs_out_of_memory_cleanly
-    assert ("A simulation that runs out of that memory partway raises MemoryError naming the room "
-            "that was left (a synchronous run) or ends its job in ERROR, whose state readouts give "
-            "that reason.") in prose()
+    assert ("A simulation that runs out of that memory partway raises MemoryError naming the limit "
+            "it met (a synchronous run) or ends its job in ERROR, whose state readouts give that "
+            "reason.") in prose()
     for mode in ("sync", "async"):
         assert_runs_out_of_memory_cleanly("per shot", mode)

@@ -142,12 +142,13 @@ void BackendV2::ExecuteJob(const RunSnapshot& snapshot, JobV1& job, Result& resu
   } catch (const MemoryBudgetError&) {
     throw;
   } catch (const std::bad_alloc&) {
-    // An allocation deep in the simulation failed: said with the room there
-    // was, which is what a program can change.
+    // An allocation deep in the simulation failed: said with the limit that
+    // set the room, which is what a program can change, and the room there
+    // is again now that the simulation has let go of its memory.
     const MemoryBudget budget = CurrentMemoryBudget();
     throw MemoryBudgetError("The simulation of " + std::to_string(snapshot.qubit_count) +
-                            " qubits ran out of memory, with " + MemorySizeText(budget.bytes) +
-                            " left (" + budget.limit + ")");
+                            " qubits ran out of memory, set by " + budget.limit + " (" +
+                            MemorySizeText(budget.bytes) + " once it had stopped)");
   }
   if (print_times) Print(sink, "Completed Circuit end time " + CurrentTimestamp() + "\n");
   result.SetFinalState(std::move(state), true);
