@@ -12,7 +12,17 @@ import textwrap
 
 import pytest
 
+# Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
+import TavironLib
+
 TESTS = os.path.dirname(os.path.abspath(__file__))
+
+# AddressSanitizer reserves terabytes of address space for itself, so that an
+# address-space limit means nothing to a module built with it.
+with open("/proc/self/maps") as maps:
+    UNDER_ADDRESS_SANITIZER = "libasan" in maps.read()
+pytestmark = pytest.mark.skipif(
+    UNDER_ADDRESS_SANITIZER, reason="an address-space limit means nothing under AddressSanitizer")
 
 CHILD = """
     import json, resource, sys, time, TavironLib as tl
