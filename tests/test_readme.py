@@ -188,3 +188,14 @@ def test_the_memory_examples_are_refused_saying_what_they_need():
                            text=True, timeout=120)
     assert child.returncode == 0, child.stderr
     assert child.stdout.startswith("A barrier over a list of 10000000 qubits needs 3.2 GB, more than ")
+
+
+def test_a_simulation_that_runs_out_of_memory_fails_as_said():
+    from test_out_of_memory_runs import UNDER_ADDRESS_SANITIZER, assert_runs_out_of_memory_cleanly
+    if UNDER_ADDRESS_SANITIZER:
+        pytest.skip("an address-space limit means nothing under AddressSanitizer")
+    assert ("A simulation that runs out of that memory partway raises MemoryError naming the limit "
+            "it met (a synchronous run) or ends its job in ERROR, whose state readouts give that "
+            "reason.") in prose()
+    for mode in ("sync", "async"):
+        assert_runs_out_of_memory_cleanly("per shot", mode)

@@ -12,6 +12,7 @@
 #include "bindings/named_before_registration.h"
 #include "bindings/python_hold.h"
 #include "bindings/python_output.h"
+#include "bindings/slow_path_warning.h"
 #include "circuit/quantum_circuit.h"
 #include "execution/backend.h"
 #include "execution/job.h"
@@ -102,8 +103,10 @@ void RegisterBackend(py::module_& m) {
         WarnOfIgnoredArguments(kwargs, options);
         // A synchronous run simulates without the interpreter lock, as the
         // worker does; its lines take the lock back to print.
-        return PythonHold<JobV1>(
+        PythonHold<JobV1> job(
             backend->run(circuit, options, PythonPrintSink(), &RunOutsideInterpreter));
+        WarnOfSlowDecompositions();
+        return job;
       },
       "Executes the quantum circuit using the backend");
   cls.def(
@@ -112,7 +115,9 @@ void RegisterBackend(py::module_& m) {
          NamedBeforeRegistration<std::shared_ptr<QuantumCircuit>> named_circuit, int32_t shots) {
         const std::shared_ptr<QuantumCircuit>& circuit = named_circuit.value;
         RequireCircuit(circuit);
-        return PythonHold<JobV1>(backend->run_shots(circuit, shots, PythonPrintSink()));
+        PythonHold<JobV1> job(backend->run_shots(circuit, shots, PythonPrintSink()));
+        WarnOfSlowDecompositions();
+        return job;
       },
       "Executes the quantum circuit using the backend");
 }

@@ -12,6 +12,7 @@
 #include "bindings/named_before_registration.h"
 #include "bindings/python_hold.h"
 #include "bindings/python_job_callback.h"
+#include "bindings/slow_path_warning.h"
 #include "execution/backend.h"
 #include "execution/job.h"
 #include "execution/result.h"
@@ -48,7 +49,12 @@ void RegisterJob(py::module_& m) {
           "Waits for the job's final state")
       .def("submit", MethodOnObject(&JobV1::submit), "Submit a new task for execution")
       .def(
-          "result", [](Held<JobV1> job) { return NameBeforeRegistration(job->result()); },
+          "result",
+          [](Held<JobV1> job) {
+            auto result = NameBeforeRegistration(job->result());
+            WarnOfSlowDecompositions();
+            return result;
+          },
           "Fetches the result of the experiment")
       .def("cancel", MethodOnObject(&JobV1::cancel), "Cancels the Job Id")
       .def("status", MethodOnObject(&JobV1::status), "Status of the Job")

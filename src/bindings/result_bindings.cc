@@ -3,6 +3,7 @@
 // those copies afterwards, with no native mutex held.
 
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 
 #include "bindings/held_object.h"
 #include "bindings/module_registrations.h"
+#include "bindings/readout_building.h"
 #include "execution/result.h"
+#include "execution/result_memory.h"
 
 namespace taviron::python {
 
@@ -21,12 +24,23 @@ namespace py = pybind11;
 
 namespace {
 
-py::dict CountsDict(const ShotCounts& counts) {
-  py::dict dict;
-  for (const auto& entry : counts) {
-    dict[py::cast(entry.first)] = py::int_(entry.second);
-  }
-  return dict;
+py::dict CountsDict(const ShotCounts& counts, const char* readout) {
+  int64_t shots = 0;
+  for (const auto& entry : counts) shots += entry.second;
+  const uint64_t bits = counts.empty() ? 0 : counts.front().first.size();
+  return BuildReadout(ShotReadoutName(readout, shots), CountsReadoutBytes(shots, bits), [&] {
+    py::dict dict;
+    for (const auto& entry : counts) {
+      dict[py::cast(entry.first)] = py::int_(entry.second);
+    }
+    return dict;
+  });
+}
+
+// A readout's shot texts, named for a refusal.
+ShotTexts Texts(std::vector<std::string> texts, const char* readout) {
+  const int64_t shots = static_cast<int64_t>(texts.size());
+  return ShotTexts{std::move(texts), ShotReadoutName(readout, shots)};
 }
 
 // [real part, imaginary part] per element: the form of the "statevector"
@@ -43,19 +57,19 @@ py::list RealImaginaryPairs(const ComplexVector& values) {
 }
 
 py::dict ToDict(Held<Result> result) {
-  const ResultDictionary contents = result->to_dict();
+  ResultDictionary contents = result->to_dict();
   py::dict dict;
   for (const auto& entry : contents.texts) {
     dict[py::cast(entry.first)] = py::cast(entry.second);
   }
-  dict["results"] = py::cast(contents.results);
+  dict["results"] = ShotTextList(Texts(std::move(contents.results), "to_dict()"));
   return dict;
 }
 
 py::dict Data(Held<Result> result, int32_t experiment) {
   const ResultData contents = result->data(experiment);
   py::dict dict;
-  dict["counts"] = CountsDict(contents.counts);
+  dict["counts"] = CountsDict(contents.counts, "data()");
   if (contents.has_state) {
     dict["statevector"] = RealImaginaryPairs(contents.statevector);
     dict["probabilities"] = py::cast(contents.probabilities);
@@ -85,16 +99,21 @@ void RegisterResult(py::module_& m) {
   ReadOnly(cls, "qobj_id", &Result::qobj_id);
   ReadOnly(cls, "job_id", &Result::job_id);
   ReadOnly(cls, "success", &Result::success);
-  ReadOnly(cls, "results", &Result::results);
+  cls.def_property_readonly(
+      "results", py::cpp_function(
+                     [](Held<Result> result) { return Texts(result->results(), "results"); },
+                     py::is_method(cls)));
   ReadOnly(cls, "date", &Result::date);
   ReadOnly(cls, "status", &Result::status);
   ReadOnly(cls, "header", &Result::header);
   cls.def("to_dict", &ToDict, "Obtains a Python dictionary of the results")
       .def("data", &Data, "Obtains the experiment data")
-      .def("get_memory", MethodOnObject(&Result::get_memory),
+      .def("get_memory",
+           [](Held<Result> result) { return Texts(result->get_memory(), "get_memory()"); },
            "Gets a dictionar of the current memory variables")
       .def(
-          "get_counts", [](Held<Result> result) { return CountsDict(result->get_counts()); },
+          "get_counts",
+          [](Held<Result> result) { return CountsDict(result->get_counts(), "get_counts()"); },
           "Gets the count of the experiment")
       .def("get_statevector", MethodOnObject(&Result::get_statevector),
            "Gets the statevector of the referred qubits", py::arg("experiment") = 0,

@@ -1,6 +1,7 @@
 // The two ways a circuit reaches the engine (queued for the worker, or at
 // once in the calling thread) and the execution of one job.
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "execution/run_arguments.h"
 #include "execution/run_date.h"
 #include "foundation/exceptions.h"
+#include "foundation/memory_budget.h"
 #include "foundation/text_utilities.h"
 #include "simulator/mps_state.h"
 #include "simulator/run_shots.h"
@@ -134,8 +136,20 @@ void BackendV2::ExecuteJob(const RunSnapshot& snapshot, JobV1& job, Result& resu
   }
   const bool print_times = time_lines && !snapshot.quiet;
   if (print_times) Print(sink, "Executing Circuit start time " + CurrentTimestamp() + "\n");
-  state = RunShots(std::move(state), snapshot.gates, snapshot.shots, snapshot.quiet,
-                   [&result](std::string bits) { result.AppendShot(std::move(bits)); }, sink);
+  try {
+    state = RunShots(std::move(state), snapshot.gates, snapshot.shots, snapshot.quiet,
+                     [&result](std::string bits) { result.AppendShot(std::move(bits)); }, sink);
+  } catch (const MemoryBudgetError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    // An allocation deep in the simulation failed: said with the limit that
+    // set the room, which is what a program can change, and the room there
+    // is again now that the simulation has let go of its memory.
+    const MemoryBudget budget = CurrentMemoryBudget();
+    throw MemoryBudgetError("The simulation of " + std::to_string(snapshot.qubit_count) +
+                            " qubits ran out of memory, set by " + budget.limit + " (" +
+                            MemorySizeText(budget.bytes) + " once it had stopped)");
+  }
   if (print_times) Print(sink, "Completed Circuit end time " + CurrentTimestamp() + "\n");
   result.SetFinalState(std::move(state), true);
   job.SetStatus(JobStatus::DONE);

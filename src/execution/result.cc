@@ -142,14 +142,27 @@ ResultDictionary Result::to_dict() const {
       {"qobj_id", qobj_id_},           {"job_id", job_id_},
       {"status", status_},             {"success", success_ ? "Success" : "False"},
   };
+  RequireShotReadoutLocked("to_dict()", &MemoryReadoutBytes);
   dictionary.results = results_;
   return dictionary;
 }
 
-std::vector<std::string> Result::get_memory() const { return results(); }
+std::vector<std::string> Result::get_memory() const {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  RequireShotReadoutLocked("get_memory()", &MemoryReadoutBytes);
+  return results_;
+}
+
+void Result::RequireShotReadoutLocked(const char* readout,
+                                      double (*bytes)(int64_t, uint64_t)) const {
+  const int64_t shots = static_cast<int64_t>(results_.size());
+  const uint64_t bits = results_.empty() ? 0 : results_.front().size();
+  RequireWithinBudget(ShotReadoutName(readout, shots), bytes(shots, bits));
+}
 
 ShotCounts Result::get_counts() const {
   std::lock_guard<std::mutex> lock(*mutex_);
+  RequireShotReadoutLocked("get_counts()", &CountsReadoutBytes);
   return CountShots(results_);
 }
 
@@ -192,6 +205,7 @@ ResultData Result::data(int32_t) {
   std::lock_guard<std::mutex> lock(*mutex_);
   if (!success_) throw RunTimeError(failure_.empty() ? kNotCompleted : failure_);
   RequireShotsLocked();
+  RequireShotReadoutLocked("data()", &CountsReadoutBytes);
   ResultData data;
   data.counts = CountShots(results_);
   if (state_) {

@@ -101,6 +101,9 @@ class Result {
   // an engine state (else the failure reason, or missing_state_message),
   // then completion.
   void RequireShotsLocked() const;
+  // Refuses, with MemoryBudgetError naming it, a readout of the shots whose
+  // size `bytes` gives (result_memory.h) beyond what the process may take.
+  void RequireShotReadoutLocked(const char* readout, double (*bytes)(int64_t, uint64_t)) const;
   void RequireStateLocked(const char* missing_state_message) const;
   // Readouts that expect the mutex held.
   ComplexRows DensityRowsLocked() const;

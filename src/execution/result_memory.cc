@@ -1,5 +1,6 @@
 #include "execution/result_memory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -38,30 +39,71 @@ double MallocBlock(double bytes) {
   return std::fmax(kMallocSmallest, RoundUp(bytes + kMallocHeader, kMallocStep));
 }
 
+// A text's characters outside std::string, when it has too many to keep
+// inside.
+double TextBlock(double bits) { return bits > kInlineText ? MallocBlock(bits + 1) : 0; }
+
 // One shot's text of `bits` characters as the native list holds it.
-double NativeShotText(double bits) {
-  return sizeof(std::string) + (bits > kInlineText ? MallocBlock(bits + 1) : 0);
+double NativeShotText(double bits) { return sizeof(std::string) + TextBlock(bits); }
+
+// The same text as a str object.
+double PythonText(double bits) {
+  const double object = kPythonTextHeader + bits + 1;
+  return object <= kPythonSmallObject ? RoundUp(object, kPythonBlockStep) : MallocBlock(object);
 }
 
-// The same text as a str in a Python list.
-double PythonShotText(double bits) {
-  const double object = kPythonTextHeader + bits + 1;
-  return (object <= kPythonSmallObject ? RoundUp(object, kPythonBlockStep)
-                                       : MallocBlock(object)) +
-         kListSlot;
+// One outcome of get_counts: while the shots are tallied, a node of the
+// ordered map (its links, the text and the count) and then a (text, count)
+// pair of the list handed out, each with its own copy of the characters;
+// in Python a str key and its slot in the dict (a dict keeps its table at
+// most two thirds full, and grows it fourfold or twofold).
+constexpr double kMapNodeLinks = 32;
+constexpr double kPythonDictEntry = 64;
+double TallyNode(double bits) {
+  return MallocBlock(kMapNodeLinks + sizeof(std::string) + sizeof(int64_t)) + TextBlock(bits);
 }
+double CountedPair(double bits) { return sizeof(std::string) + sizeof(int64_t) + TextBlock(bits); }
+double NativeCountsEntry(double bits) { return TallyNode(bits) + CountedPair(bits); }
+double PythonCountsEntry(double bits) { return PythonText(bits) + kPythonDictEntry; }
 
 }  // namespace
+
+double MemoryReadoutBytes(int64_t shots, uint64_t qubits) {
+  if (shots <= 0) return 0;
+  const double bits = static_cast<double>(qubits);
+  return static_cast<double>(shots) * (NativeShotText(bits) + PythonText(bits) + kListSlot);
+}
+
+double CountsReadoutBytes(int64_t shots, uint64_t qubits) {
+  if (shots <= 0) return 0;
+  const double bits = static_cast<double>(qubits);
+  // The tally and the pairs made from it, then the pairs and the dict.
+  return DistinctOutcomes(shots, qubits) *
+         std::fmax(NativeCountsEntry(bits), CountedPair(bits) + PythonCountsEntry(bits));
+}
 
 double ShotStorageBytes(int64_t shots, uint64_t qubits) {
   if (shots <= 0) return 0;
   // The run keeps one native text per shot, in a list that grows by
-  // doubling (up to one spare slot per text); get_memory and to_dict each
-  // build a Python list of them, which a program commonly keeps both of,
-  // and each readout copies the native list while it converts it.
+  // doubling (up to one spare slot per text). A program commonly keeps what
+  // get_memory, to_dict and get_counts hand out: two Python lists of the
+  // texts and a dict with one entry per outcome. While a readout is built
+  // it also holds a native copy: the texts, or the tally of the outcomes.
   const double bits = static_cast<double>(qubits);
-  const double each = 2 * NativeShotText(bits) + sizeof(std::string) + 2 * PythonShotText(bits);
-  return static_cast<double>(shots) * each;
+  const double n = static_cast<double>(shots);
+  const double outcomes = DistinctOutcomes(shots, qubits);
+  const double kept = n * (NativeShotText(bits) + sizeof(std::string)) +
+                      2 * n * (PythonText(bits) + kListSlot) + outcomes * PythonCountsEntry(bits);
+  const double building = std::fmax(n * NativeShotText(bits), outcomes * NativeCountsEntry(bits));
+  return kept + building;
+}
+
+std::string ShotReadoutName(const char* readout, int64_t shots) {
+  return std::string(readout) + " of " + std::to_string(shots) + " shots";
+}
+
+double DistinctOutcomes(int64_t shots, uint64_t qubits) {
+  return std::fmin(static_cast<double>(shots), PowerOfTwo(std::min<uint64_t>(qubits, 1000)));
 }
 
 double ProbabilitiesBytes(uint64_t qubits) {

@@ -2,6 +2,7 @@
 #define TAVIRON_EXECUTION_RESULT_MEMORY_H
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/memory_budget.h"
 
@@ -19,8 +20,24 @@ namespace taviron {
 
 // What `shots` shots of a circuit of `qubits` qubits (at most one bit per
 // qubit) cost through their readouts: the stored bit strings, the Python
-// lists of get_memory and to_dict, and the copy that a readout converts.
+// lists of get_memory and to_dict, the dict of get_counts (each outcome
+// counted as distinct, up to the 2^qubits there can be), and the native
+// copy that a readout holds while it is built.
 double ShotStorageBytes(int64_t shots, uint64_t qubits);
+
+// One readout of those shots while it is built: the list of get_memory
+// (also the "results" of to_dict), the dict of get_counts (also the
+// "counts" of data).
+double MemoryReadoutBytes(int64_t shots, uint64_t qubits);
+double CountsReadoutBytes(int64_t shots, uint64_t qubits);
+
+// The name of a readout of `shots` shots in a refusal: "get_memory() of 5
+// shots".
+std::string ShotReadoutName(const char* readout, int64_t shots);
+
+// How many distinct outcomes the shots can have: no more than the shots,
+// nor than the 2^qubits bit strings.
+double DistinctOutcomes(int64_t shots, uint64_t qubits);
 
 // The readouts over all `qubits` qubits of a Result, while they are built:
 // probabilities (2^n doubles and the contraction behind them), the density

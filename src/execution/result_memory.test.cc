@@ -11,7 +11,12 @@ namespace {
 TEST(ResultMemoryTest, SizesGrowWithTheirQubitsAndShots) {
   EXPECT_EQ(ShotStorageBytes(0, 5), 0);
   EXPECT_EQ(ShotStorageBytes(-3, 5), 0);
-  EXPECT_DOUBLE_EQ(ShotStorageBytes(2000, 2), 1000 * ShotStorageBytes(2, 2));
+  // Past the 2^bits outcomes there can be, each further shot costs the same.
+  EXPECT_DOUBLE_EQ(ShotStorageBytes(6000, 2) - ShotStorageBytes(4000, 2),
+                   ShotStorageBytes(4000, 2) - ShotStorageBytes(2000, 2));
+  EXPECT_DOUBLE_EQ(MemoryReadoutBytes(2000, 30), 1000 * MemoryReadoutBytes(2, 30));
+  EXPECT_DOUBLE_EQ(CountsReadoutBytes(4000, 2), CountsReadoutBytes(4, 2));
+  EXPECT_DOUBLE_EQ(DistinctOutcomes(10, 2000), 10);
   // Texts of more than 15 bits no longer fit inside std::string.
   EXPECT_GT(ShotStorageBytes(1, 16) - ShotStorageBytes(1, 15), 1.5);
   EXPECT_DOUBLE_EQ(ProbabilitiesBytes(21), 2 * ProbabilitiesBytes(20));
@@ -22,13 +27,22 @@ TEST(ResultMemoryTest, SizesGrowWithTheirQubitsAndShots) {
 }
 
 TEST(ResultMemoryTest, ShotsCountAtLeastWhatTheyTakeThroughTheReadouts) {
-  // Bytes per shot that a run, get_memory() and to_dict() were measured to
-  // keep alive together under CPython 3.11: the stored texts and both lists.
-  EXPECT_GE(ShotStorageBytes(1, 2), 168);
-  EXPECT_GE(ShotStorageBytes(1, 100), 596);
-  // And not wildly more, which would refuse runs that fit.
-  EXPECT_LE(ShotStorageBytes(1, 2), 1.5 * 168);
-  EXPECT_LE(ShotStorageBytes(1, 100), 1.5 * 596);
+  // Bytes per shot (the peak of the process's resident memory over a
+  // million shots, divided by them) that a run, get_memory(), to_dict() and
+  // get_counts() were measured to keep alive together under CPython 3.11,
+  // every outcome of the 100 bits distinct; 2 bits have four outcomes.
+  struct Case {
+    uint64_t bits;
+    double measured;
+  };
+  const Case cases[] = {{2, 168}, {100, 931}};
+  constexpr int64_t kShots = 1000000;
+  for (const Case& c : cases) {
+    const double each = ShotStorageBytes(kShots, c.bits) / kShots;
+    EXPECT_GE(each, c.measured) << c.bits;
+    // And not wildly more, which would refuse runs that fit.
+    EXPECT_LE(each, 1.5 * c.measured) << c.bits;
+  }
 }
 
 TEST(ResultMemoryTest, RefusesWhatIsAboveTheBudget) {

@@ -5,6 +5,7 @@
 
 #include "simulator/complex_quad.h"
 #include "simulator/hot_kernel.h"
+#include "simulator/matrix_storage.h"
 
 namespace taviron {
 
@@ -95,6 +96,7 @@ void SampleConsecutiveSites(const MpsState& state, int64_t first, int64_t count,
   const size_t shots = sites == 0 ? 0 : draws.size() / sites;
   outcomes.resize(shots * sites);
   thread_local BatchScratch w;
+  const ReleasedOnFailure<BatchScratch> release(w);
   w.rows.assign(1, Complex(1.0));
   w.group.assign(shots, 0);
   Eigen::Index groups = 1;

@@ -7,6 +7,7 @@
 
 #include "simulator/lapack_library.h"
 #include "simulator/matrix_product.h"
+#include "simulator/matrix_storage.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -35,6 +36,7 @@ struct CoreScratch {
 // Runs a LAPACK routine that takes a work array: a size query, then the call.
 template <typename Call>
 bool WithWork(std::vector<Complex>& work, Call&& call) {
+  const LibraryCallGuard library_call;
   lapack_int info = 0;
   Complex query = 0.0;
   call(&query, lapack_int{-1}, info);
@@ -84,10 +86,11 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   if (terms == 0 || q >= std::min(2 * dl, 2 * dr) || lib.zgeqrf == nullptr) return false;
 
   thread_local CoreScratch w;
+  const ReleasedOnFailure<CoreScratch> release(w);
   // L' = [A_t L] by term t (rows by s_left); R' = [B_t R] by term t
   // (columns by s_right).
-  w.left_factor.resize(2 * dl, q);
-  w.right_factor.resize(q, 2 * dr);
+  ResizeMatrix(w.left_factor, 2 * dl, q);
+  ResizeMatrix(w.right_factor, q, 2 * dr);
   for (int t = 0; t < terms; ++t) {
     for (int s = 0; s < 2; ++s) {
       w.left_factor.block(s * dl, t * dm, dl, dm) =
@@ -103,12 +106,14 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
     lib.zgeqrf(&rows, &cols, w.left_factor.data(), &rows, w.tau.data(), work, &lwork, &info);
   });
   if (!factored) return false;
+  ResizeMatrix(w.triangle, q, q);
   w.triangle = w.left_factor.topRows(q).triangularView<Eigen::Upper>();
-  w.core.resize(q, 2 * dr);
+  ResizeMatrix(w.core, q, 2 * dr);
   MultiplyInto(w.triangle, w.right_factor, w.core);
 
   const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
-  w.carried.setZero(2 * dl, k);
+  ResizeMatrix(w.carried, 2 * dl, k);
+  w.carried.setZero();
   w.carried.topRows(q) = w.u.leftCols(k);
   const lapack_int kept = static_cast<lapack_int>(k);
   const char side = 'L';
@@ -118,10 +123,10 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
                w.carried.data(), &rows, work, &lwork, &info, 1, 1);
   });
   if (!carried) return false;
-  left.blocks[0] = w.carried.topRows(dl);
-  left.blocks[1] = w.carried.bottomRows(dl);
-  right.blocks[0] = w.vt.topLeftCorner(k, dr);
-  right.blocks[1] = w.vt.block(0, dr, k, dr);
+  AssignMatrix(left.blocks[0], w.carried.topRows(dl));
+  AssignMatrix(left.blocks[1], w.carried.bottomRows(dl));
+  AssignMatrix(right.blocks[0], w.vt.topLeftCorner(k, dr));
+  AssignMatrix(right.blocks[1], w.vt.block(0, dr, k, dr));
   ++core_split_count;
   return true;
 }

@@ -10,6 +10,7 @@
 #include "simulator/engine_clock.h"
 #include "simulator/gate_dispatch.h"
 #include "simulator/matrix_product.h"
+#include "simulator/matrix_storage.h"
 #include "simulator/mps_state.h"
 #include "simulator/two_site_split.h"
 
@@ -248,7 +249,7 @@ void MpsState::ApplyTwoSiteGate(int64_t a, GateId gate_type, const MatrixXcd& ga
     // The two-site tensor, built directly in the layout the SVD works on,
     // in per-thread storage reused by every update of the same shape.
     thread_local MatrixXcd m;
-    m.resize(2 * dl, 2 * dr);
+    ResizeMatrix(m, 2 * dl, 2 * dr);
     for (int sl = 0; sl < 2; ++sl) {
       for (int sr = 0; sr < 2; ++sr) {
         MultiplyInto(left.blocks[sl], right.blocks[sr], m.block(sl * dl, sr * dr, dl, dr));

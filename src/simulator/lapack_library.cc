@@ -5,9 +5,13 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "foundation/memory_budget.h"
 
 namespace taviron {
 
@@ -102,11 +106,58 @@ LapackRoutines OpenLibrary() {
 #undef TAVIRON_SYMBOL_TEXT
 #undef TAVIRON_SYMBOL_TEXT_OF
 
+// Whether the program is to be told that the library is missing: not yet
+// known, to be told, told.
+enum class MissingNotice { kNone, kPending, kTaken };
+std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
+
+// What opening the library maps (its code, and the buffers it sets up
+// while it starts, where it ends the process when it cannot have them),
+// with a margin.
+constexpr double kLibraryOpening = 128.0 * 1024 * 1024;
+
+// The library's buffer for one thread (32 MB), with a margin.
+constexpr double kLibraryThreadBuffer = 64.0 * 1024 * 1024;
+std::atomic<int> first_calls_under_way{0};
+thread_local bool library_buffer_held = false;
+
 }  // namespace
 
 const LapackRoutines& LapackLibrary() {
-  static const LapackRoutines routines = OpenLibrary();
+  static const LapackRoutines routines = [] {
+    RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+    LapackRoutines opened = OpenLibrary();
+    if (opened.zgesdd == nullptr) missing_notice.store(MissingNotice::kPending);
+    return opened;
+  }();
   return routines;
+}
+
+const char* LapackLibraryFile() { return TAVIRON_OPENBLAS_LIBRARY; }
+
+bool TakeLapackMissingNotice() {
+  MissingNotice pending = MissingNotice::kPending;
+  return missing_notice.compare_exchange_strong(pending, MissingNotice::kTaken);
+}
+
+LibraryCallGuard::LibraryCallGuard()
+    : counted_(!library_buffer_held), unwinding_(std::uncaught_exceptions()) {
+  if (!counted_) return;
+  const int under_way = first_calls_under_way.fetch_add(1) + 1;
+  try {
+    RequireWithinBudget("The buffer of the linear algebra library",
+                        under_way * kLibraryThreadBuffer);
+  } catch (...) {
+    first_calls_under_way.fetch_sub(1);
+    throw;
+  }
+}
+
+LibraryCallGuard::~LibraryCallGuard() {
+  if (!counted_) return;
+  first_calls_under_way.fetch_sub(1);
+  // A call that threw before it reached the library took no buffer.
+  if (std::uncaught_exceptions() == unwinding_) library_buffer_held = true;
 }
 
 }  // namespace taviron

@@ -33,8 +33,37 @@ struct LapackRoutines {
 };
 
 // The routines, opened by the first call from any thread; every one of
-// them runs in its calling thread.
+// them runs in its calling thread. A process short of the memory that
+// opening the library takes is refused (MemoryBudgetError) and tries again
+// at its next call.
 const LapackRoutines& LapackLibrary();
+
+// The file name of the library, looked for where the loader looks for the
+// module's own libraries.
+const char* LapackLibraryFile();
+
+// True for the first call after the library was found missing (the
+// decompositions and products then take slower methods), false before and
+// ever after: the program is told once.
+bool TakeLapackMissingNotice();
+
+// OpenBLAS takes a buffer of its own for a thread the first time that thread
+// calls into it, and ends the process when it cannot have one. Every call
+// into the library is made while a guard lives: a thread's first call goes
+// ahead only when the process has room for that buffer (MemoryBudgetError
+// otherwise), counted once for each first call under way at the same time
+// so that two threads do not count the same room.
+class LibraryCallGuard {
+ public:
+  LibraryCallGuard();
+  ~LibraryCallGuard();
+  LibraryCallGuard(const LibraryCallGuard&) = delete;
+  LibraryCallGuard& operator=(const LibraryCallGuard&) = delete;
+
+ private:
+  bool counted_;
+  int unwinding_;
+};
 
 }  // namespace taviron
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulator/lapack_library.h"
+#include "simulator/matrix_storage.h"
 
 namespace taviron {
 
@@ -39,6 +40,7 @@ void Reserve(std::vector<T>& v, size_t size) {
 // routine and shape, then the decomposition.
 template <typename Call>
 bool RunWithQuery(Workspace& ws, char routine, lapack_int rows, lapack_int cols, Call&& call) {
+  const LibraryCallGuard first_call;
   lapack_int info = 0;
   size_t& lwork = ws.work_sizes[std::make_tuple(routine, rows, cols)];
   if (lwork == 0) {
@@ -62,9 +64,9 @@ struct Shape {
 Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<double>& s,
               MatrixXcd& vt) {
   const Eigen::Index k = std::min(m.rows(), m.cols());
-  ws.a = m;
-  u.resize(m.rows(), k);
-  vt.resize(k, m.cols());
+  AssignMatrix(ws.a, m);
+  ResizeMatrix(u, m.rows(), k);
+  ResizeMatrix(vt, k, m.cols());
   s.resize(static_cast<size_t>(k));
   Shape shape;
   shape.rows = static_cast<lapack_int>(m.rows());
@@ -77,6 +79,7 @@ Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<doubl
 }
 
 }  // namespace
+
 
 bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   const auto zgesdd = LapackLibrary().zgesdd;

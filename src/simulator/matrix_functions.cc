@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "simulator/matrix_storage.h"
+
 namespace taviron {
 
 MatrixXcd ConjugateMatrix(const MatrixXcd& m) { return m.conjugate(); }
@@ -25,19 +27,19 @@ MatrixXcd ConcatenateMatrices(const MatrixXcd& a, const MatrixXcd& b, int side_b
 void SplitMatrix(const MatrixXcd& m, MatrixXcd& first, MatrixXcd& second, int by_columns) {
   if (by_columns == 1 && m.cols() % 2 == 0) {
     const Eigen::Index half = m.cols() / 2;
-    first = m.leftCols(half);
-    second = m.rightCols(half);
+    AssignMatrix(first, m.leftCols(half));
+    AssignMatrix(second, m.rightCols(half));
   } else if (by_columns == 0 && m.rows() % 2 == 0) {
     const Eigen::Index half = m.rows() / 2;
-    first = m.topRows(half);
-    second = m.bottomRows(half);
+    AssignMatrix(first, m.topRows(half));
+    AssignMatrix(second, m.bottomRows(half));
   }
 }
 
 int32_t ElementwiseProduct(const MatrixXcd& a, const MatrixXcd& b, MatrixXcd& out) {
   if (a.rows() != b.rows() || a.cols() != b.cols()) return kElementwiseShapeMismatch;
   try {
-    out = a.cwiseProduct(b);
+    AssignMatrix(out, a.cwiseProduct(b));
   } catch (const std::bad_alloc&) {
     return kElementwiseNoMemory;
   }

@@ -19,6 +19,7 @@ bool ZgemmProduct(const Eigen::Ref<const Eigen::MatrixXcd>& a,
   const std::complex<double> one = 1.0;
   const std::complex<double> zero = 0.0;
   const char none = 'N';
+  const LibraryCallGuard call;
   zgemm(&none, &none, &m, &n, &k, &one, a.data(), &lda, b.data(), &ldb, &zero, c.data(), &ldc, 1,
         1);
   return true;

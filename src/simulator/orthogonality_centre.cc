@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "simulator/matrix_product.h"
+#include "simulator/matrix_storage.h"
 #include "simulator/mps_state.h"
 #include "simulator/two_site_split.h"
 
@@ -52,17 +53,17 @@ void MpsState::ShiftCentreRight(int64_t k) {
   const Eigen::Index dr = site.blocks[0].cols();
   auto& [centre, u, vt, product] = ThreadScratch();
   // The centre L_{k-1} G_k L_k with the site's value as the high row index.
-  centre.resize(2 * dl, dr);
+  ResizeMatrix(centre, 2 * dl, dr);
   centre.topRows(dl) = site.blocks[0];
   centre.bottomRows(dl) = site.blocks[1];
   ScaleCentre(centre, dl, k > 0 ? &lambdas_[s - 1] : nullptr, dr, &lambdas_[s]);
 
   const Eigen::Index kept = DecomposeAndTruncate(centre, u, lambdas_[s], vt);
-  site.blocks[0] = u.topLeftCorner(dl, kept);
-  site.blocks[1] = u.block(dl, 0, dl, kept);
+  AssignMatrix(site.blocks[0], u.topLeftCorner(dl, kept));
+  AssignMatrix(site.blocks[1], u.block(dl, 0, dl, kept));
   if (k > 0) site.ScaleByLambda(lambdas_[s - 1], LambdaSide::kRows, LambdaMode::kDivide);
   for (MatrixXcd& block : next.blocks) {
-    product.resize(kept, block.cols());
+    ResizeMatrix(product, kept, block.cols());
     MultiplyInto(vt.topRows(kept), block, product);
     block.swap(product);
   }
@@ -76,18 +77,18 @@ void MpsState::ShiftCentreLeft(int64_t k) {
   const Eigen::Index dr = site.blocks[0].cols();
   auto& [centre, u, vt, product] = ThreadScratch();
   // The centre with the site's value as the high column index.
-  centre.resize(dl, 2 * dr);
+  ResizeMatrix(centre, dl, 2 * dr);
   centre.leftCols(dr) = site.blocks[0];
   centre.rightCols(dr) = site.blocks[1];
   const bool has_right_bond = k + 1 < qubit_count_;
   ScaleCentre(centre, dl, &lambdas_[s - 1], dr, has_right_bond ? &lambdas_[s] : nullptr);
 
   const Eigen::Index kept = DecomposeAndTruncate(centre, u, lambdas_[s - 1], vt);
-  site.blocks[0] = vt.topLeftCorner(kept, dr);
-  site.blocks[1] = vt.block(0, dr, kept, dr);
+  AssignMatrix(site.blocks[0], vt.topLeftCorner(kept, dr));
+  AssignMatrix(site.blocks[1], vt.block(0, dr, kept, dr));
   if (has_right_bond) site.ScaleByLambda(lambdas_[s], LambdaSide::kColumns, LambdaMode::kDivide);
   for (MatrixXcd& block : previous.blocks) {
-    product.resize(block.rows(), kept);
+    ResizeMatrix(product, block.rows(), kept);
     MultiplyInto(block, u.leftCols(kept), product);
     block.swap(product);
   }

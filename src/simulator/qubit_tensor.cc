@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "simulator/matrix_storage.h"
+
 namespace taviron {
 
 namespace {
@@ -42,6 +44,13 @@ QubitTensor::QubitTensor(std::complex<double> a0, std::complex<double> a1) : blo
 }
 
 QubitTensor::QubitTensor(std::vector<MatrixXcd> blocks_in) : blocks(std::move(blocks_in)) {}
+
+QubitTensor& QubitTensor::operator=(const QubitTensor& other) {
+  if (this == &other) return *this;
+  blocks.resize(other.blocks.size());
+  for (size_t b = 0; b < blocks.size(); ++b) AssignMatrix(blocks[b], other.blocks[b]);
+  return *this;
+}
 
 void QubitTensor::ApplyGate(const MatrixXcd& gate) {
   if (gate.rows() == 2 && gate.cols() == 2 && blocks.size() >= 2) {
@@ -116,7 +125,7 @@ QubitTensor QubitTensor::ContractPair(const QubitTensor& left, const std::vector
   for (size_t s1 = 0; s1 < left.blocks.size(); ++s1) {
     const MatrixXcd* factor = &left.blocks[s1];
     if (!trivial) {
-      scaled = left.blocks[s1];
+      AssignMatrix(scaled, left.blocks[s1]);
       for (Eigen::Index k = 0; k < scaled.cols(); ++k) {
         scaled.col(k) *= lambda[static_cast<size_t>(k)];
       }

@@ -29,7 +29,9 @@ class QubitTensor {
   explicit QubitTensor(std::vector<MatrixXcd> blocks);
   QubitTensor(const QubitTensor&) = default;
   QubitTensor(QubitTensor&&) noexcept = default;
-  QubitTensor& operator=(const QubitTensor&) = default;
+  // Block by block, each block's old storage given back before its copy is
+  // taken (matrix_storage.h).
+  QubitTensor& operator=(const QubitTensor& other);
   QubitTensor& operator=(QubitTensor&&) noexcept = default;
   virtual ~QubitTensor() = default;
 

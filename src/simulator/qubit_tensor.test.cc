@@ -27,6 +27,25 @@ TEST(QubitTensorTest, SiteConstructorAndDeepCopy) {
   EXPECT_EQ(copy.blocks[0](0, 0), Complex(5.0, 0.0));
 }
 
+TEST(QubitTensorTest, AssignmentTakesTheSourceShapeAndBlocks) {
+  // Block counts and shapes that grow, shrink and change.
+  const std::vector<std::vector<MatrixXcd>> tensors = {
+      {Filled(1, 1, 1.0), Filled(1, 1, 2.0)},
+      {Filled(2, 4, 3.0), Filled(2, 4, 4.0)},
+      {Filled(3, 2, 5.0), Filled(3, 2, 6.0), Filled(3, 2, 7.0), Filled(3, 2, 8.0)},
+      {Filled(1, 5, 9.0), Filled(1, 5, 10.0)},
+      {},
+  };
+  for (const auto& from : tensors) {
+    for (const auto& to : tensors) {
+      QubitTensor target{std::vector<MatrixXcd>(from)};
+      const QubitTensor source{std::vector<MatrixXcd>(to)};
+      target = source;
+      EXPECT_EQ(target.blocks, to);
+    }
+  }
+}
+
 TEST(QubitTensorTest, ScaleByLambda) {
   const QubitTensor original({Filled(2, 3, 1.0), Filled(2, 3, 10.0)});
   struct Case {

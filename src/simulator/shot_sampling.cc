@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "simulator/batch_sampling.h"
 #include "simulator/gate_dispatch.h"
 #include "simulator/hot_kernel.h"
+#include "simulator/matrix_storage.h"
 
 namespace taviron {
 
@@ -158,7 +160,7 @@ class Sweep {
       x_.resize(static_cast<size_t>(2 * rows_ * dr));
       for (int s = 0; s < 2; ++s) Contract(site_, s, x_.data() + s * rows_ * dr);
       // Stack the two products: row i of outcome s becomes row s * rows + i.
-      stacked_.resize(2 * rows_, dr);
+      ResizeMatrix(stacked_, 2 * rows_, dr);
       for (int s = 0; s < 2; ++s) {
         stacked_.middleRows(s * rows_, rows_) =
             Eigen::Map<const MatrixXcd>(x_.data() + s * rows_ * dr, rows_, dr);
@@ -193,7 +195,7 @@ class Sweep {
     cols_ = dr;
     ++site_;
     if (rows_ > cols_) {
-      stacked_ = Eigen::Map<const MatrixXcd>(w_.data(), rows_, cols_);
+      AssignMatrix(stacked_, Eigen::Map<const MatrixXcd>(w_.data(), rows_, cols_));
       Fold(cols_);
     }
   }
@@ -215,8 +217,15 @@ class Sweep {
   void Fold(Eigen::Index cols) {
     Eigen::Index rows = stacked_.rows();
     if (rows > cols) {
-      qr_.compute(stacked_);
-      stacked_ = qr_.matrixQR().topRows(cols).triangularView<Eigen::Upper>();
+      // A decomposition made for this shape, whose compute() reshapes none
+      // of its members (see matrix_storage.h).
+      if (!qr_ || qr_->rows() != rows || qr_->cols() != cols) {
+        qr_.reset();
+        qr_ = std::make_unique<Eigen::HouseholderQR<MatrixXcd>>(rows, cols);
+      }
+      qr_->compute(stacked_);
+      ResizeMatrix(stacked_, cols, cols);
+      stacked_ = qr_->matrixQR().topRows(cols).triangularView<Eigen::Upper>();
       rows = cols;
     }
     rows_ = rows;
@@ -231,7 +240,7 @@ class Sweep {
   std::vector<Complex> w_;  // rows_ x cols_, column-major
   std::vector<Complex> x_;  // the products of both outcomes
   MatrixXcd stacked_;
-  Eigen::HouseholderQR<MatrixXcd> qr_;
+  std::unique_ptr<Eigen::HouseholderQR<MatrixXcd>> qr_;
 };
 
 // Shots drawn together by SampleConsecutiveSites: enough to read each

@@ -8,6 +8,7 @@
 
 #include "simulator/complex_quad.h"
 #include "simulator/hot_kernel.h"
+#include "simulator/matrix_storage.h"
 
 namespace taviron {
 
@@ -319,20 +320,20 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
     // m = L diag(s) V^H: vt gets V^H directly.
     MatrixMap a = Workspace::View(ws.a, r, c);
     a = m;
-    vt.resize(k_max, c);
+    ResizeMatrix(vt, k_max, c);
     k = TallSvd(a, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
     if (k == 0) return false;
-    u = Workspace::View(ws.left, r, k);
+    AssignMatrix(u, Workspace::View(ws.left, r, k));
     vt.conservativeResize(k, Eigen::NoChange);
   } else {
     // m^H = L diag(s) V^H, so m = V diag(s) L^H: u gets V directly.
     MatrixMap a = Workspace::View(ws.a, c, r);
     a = m.adjoint();
-    u.resize(r, k_max);
+    ResizeMatrix(u, r, k_max);
     k = TallSvd(a, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
     if (k == 0) return false;
     u.conservativeResize(Eigen::NoChange, k);
-    vt = Workspace::View(ws.left, c, k).adjoint();
+    AssignMatrix(vt, Workspace::View(ws.left, c, k).adjoint());
   }
   s.assign(ws.values.begin(), ws.values.end());
   return true;

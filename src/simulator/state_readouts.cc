@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "foundation/exceptions.h"
+#include "simulator/matrix_storage.h"
 #include "simulator/mps_state.h"
 #include "simulator/readout_memory.h"
 
@@ -228,11 +229,13 @@ std::vector<Complex> MpsState::GetAmplitudes(const std::vector<uint64_t>& indice
       amplitudes.push_back(0.0);
       continue;
     }
-    row = sites_[0].blocks[bit_of_site(index, 0)];
+    AssignMatrix(row, sites_[0].blocks[bit_of_site(index, 0)]);
     for (size_t s = 0; s + 1 < n; ++s) {
       const std::vector<double>& lambda = lambdas_[s];
       for (Eigen::Index c = 0; c < row.cols(); ++c) row(0, c) *= lambda[static_cast<size_t>(c)];
-      next.noalias() = row * sites_[s + 1].blocks[bit_of_site(index, s + 1)];
+      const MatrixXcd& block = sites_[s + 1].blocks[bit_of_site(index, s + 1)];
+      ResizeMatrix(next, row.rows(), block.cols());
+      next.noalias() = row * block;
       row.swap(next);
     }
     amplitudes.push_back(row(0, 0));

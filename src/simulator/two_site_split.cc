@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 
 #include <Eigen/SVD>
 
 #include "simulator/lapack_svd.h"
+#include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
 
 namespace taviron {
@@ -25,12 +27,19 @@ void Decompose(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixX
   const bool done = UsesLapackSvd(m.rows(), m.cols()) ? LapackThinSvd(m, u, s, vt)
                                                       : SmallThinSvd(m, u, s, vt);
   if (done) return;
-  thread_local Eigen::JacobiSVD<MatrixXcd> svd;
-  svd.compute(m, Eigen::ComputeThinU | Eigen::ComputeThinV);
-  const auto& values = svd.singularValues();
+  // A decomposition made for this shape, so that compute() reshapes none
+  // of its members (see matrix_storage.h); a new shape gets a new one.
+  constexpr int kOptions = Eigen::ComputeThinU | Eigen::ComputeThinV;
+  thread_local std::unique_ptr<Eigen::JacobiSVD<MatrixXcd>> svd;
+  if (!svd || svd->rows() != m.rows() || svd->cols() != m.cols()) {
+    svd.reset();
+    svd = std::make_unique<Eigen::JacobiSVD<MatrixXcd>>(m.rows(), m.cols(), kOptions);
+  }
+  svd->compute(m, kOptions);
+  const auto& values = svd->singularValues();
   s.assign(values.data(), values.data() + values.size());
-  u = svd.matrixU();
-  vt = svd.matrixV().adjoint();
+  AssignMatrix(u, svd->matrixU());
+  AssignMatrix(vt, svd->matrixV().adjoint());
 }
 
 // Cuts s to the number of values to keep (the significant ones, at least
@@ -84,11 +93,11 @@ void SplitTwoSiteMatrix(const MatrixXcd& m, Eigen::Index dl, Eigen::Index dr, Qu
   thread_local MatrixXcd vt;
   const Eigen::Index k = DecomposeAndTruncate(m, u, lambda, vt);
   left.blocks.resize(2);
-  left.blocks[0] = u.topLeftCorner(dl, k);
-  left.blocks[1] = u.block(dl, 0, dl, k);
+  AssignMatrix(left.blocks[0], u.topLeftCorner(dl, k));
+  AssignMatrix(left.blocks[1], u.block(dl, 0, dl, k));
   right.blocks.resize(2);
-  right.blocks[0] = vt.topLeftCorner(k, dr);
-  right.blocks[1] = vt.block(0, dr, k, dr);
+  AssignMatrix(right.blocks[0], vt.topLeftCorner(k, dr));
+  AssignMatrix(right.blocks[1], vt.block(0, dr, k, dr));
 }
 
 }  // namespace taviron

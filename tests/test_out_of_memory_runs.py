@@ -1,0 +1,224 @@
+"""Runs that exhaust the memory the process may take end in MemoryError (sync) or in a job in
+ERROR whose readouts say why (async), never in the end of the process; the backend then runs a
+small circuit as before. Each case runs in a child interpreter under a lowered address-space
+limit, a few times over, since where the memory runs out differs from run to run."""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+# Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
+import TavironLib
+
+TESTS = os.path.dirname(os.path.abspath(__file__))
+
+# AddressSanitizer reserves terabytes of address space for itself, so that an
+# address-space limit means nothing to a module built with it.
+with open("/proc/self/maps") as maps:
+    UNDER_ADDRESS_SANITIZER = "libasan" in maps.read()
+pytestmark = pytest.mark.skipif(
+    UNDER_ADDRESS_SANITIZER, reason="an address-space limit means nothing under AddressSanitizer")
+
+CHILD = """
+    import json, resource, sys, time, TavironLib as tl
+    sys.path.insert(0, sys.argv[3])
+    from circuit_reference import bell_circuit, ry_cx_brickwork
+
+    per_shot, mode = sys.argv[1] == "per shot", sys.argv[2]
+
+    def mapped():
+        return int(open("/proc/self/statm").read().split()[0]) * 4096
+
+    # Entangles 40 qubits far beyond what the limit leaves room for.
+    qc = ry_cx_brickwork(40, 60, 30 if per_shot else None)
+    small = bell_circuit()
+    backend = tl.BackendV2()
+    backend.run(small, shots=10, mode="sync").result()
+    resource.setrlimit(resource.RLIMIT_AS, (mapped() + (500 << 20), resource.RLIM_INFINITY))
+    outcome = {}
+    try:
+        job = backend.run(qc, shots=4, mode=mode)
+        while job.status() not in (tl.JobStatus.DONE, tl.JobStatus.ERROR):
+            time.sleep(0.05)
+        outcome["status"] = str(job.status())
+        try:
+            job.result().get_statevector()
+        except RuntimeError as error:
+            outcome["reason"] = str(error)
+    except MemoryError as error:
+        outcome["memory error"] = str(error)
+    counts = backend.run(small, shots=1000, mode="sync").result().get_counts()
+    outcome["small run"] = sorted(counts) == ["00", "11"] and sum(counts.values()) == 1000
+    print(json.dumps(outcome))
+    """
+
+RAN_OUT = (r"The simulation of 40 qubits ran out of memory, set by the room left under the "
+           r"address-space limit \([\d.]+ (MB|GB) once it had stopped\)")
+BUFFER_REFUSED = (r"The buffer of the linear algebra library needs [\d.]+ MB, more than the "
+                  r"[\d.]+ MB \(the room left under the address-space limit\) that this "
+                  r"machine can give")
+EXPECTED_ENDING = {
+    "sync": ("memory error", ""),
+    "async": ("reason", "The job failed: "),
+}
+
+
+def assert_runs_out_of_memory_cleanly(path, mode):
+    """One child's run of the brickwork under the limit: MemoryError (sync) or a job in ERROR
+    whose state readouts give the reason (async), exit status 0, and a small run after it."""
+    key, prefix = EXPECTED_ENDING[mode]
+    run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS],
+                         capture_output=True, text=True, timeout=900)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcome = json.loads(run.stdout.splitlines()[-1])
+    if mode == "async":
+        assert outcome["status"] == "JobStatus.ERROR", outcome
+    assert re.fullmatch(re.escape(prefix) + "(" + RAN_OUT + "|" + BUFFER_REFUSED + ")",
+                        outcome[key]), outcome
+    assert outcome["small run"], outcome
+
+
+@pytest.mark.parametrize("path", ["per shot", "sampled"])
+@pytest.mark.parametrize("mode", ["sync", "async"])
+def test_a_run_that_runs_out_of_memory_fails_cleanly_and_the_backend_stays_usable(path, mode):
+    for _ in range(2):
+        assert_runs_out_of_memory_cleanly(path, mode)
+
+
+READOUT_CHILD = """
+    import json, resource, TavironLib as tl
+
+    def mapped():
+        return int(open("/proc/self/statm").read().split()[0]) * 4096
+
+    # 100 bits, every outcome distinct: the widest texts and a dict entry for each shot.
+    qc = tl.QuantumCircuit(100, 100)
+    for q in range(100):
+        qc.h(q)
+    for q in range(100):
+        qc.measure(q, q)
+    backend = tl.BackendV2()
+    resource.setrlimit(resource.RLIMIT_AS, (mapped() + (300 << 20), resource.RLIM_INFINITY))
+    readouts = {"get_memory": lambda r: r.get_memory(), "to_dict": lambda r: r.to_dict(),
+                "get_counts": lambda r: r.get_counts(), "results": lambda r: r.results}
+    outcome = {"refused": []}
+    shots = 2_000_000
+    while True:
+        try:
+            result = backend.run(qc, shots=shots, mode="sync").result()
+            break
+        except MemoryError as error:
+            outcome["refused"].append(str(error))
+            shots = shots * 4 // 5
+    # What the guard admits, the readouts build, and a program keeps.
+    kept = [build(result) for build in readouts.values()]
+    outcome["kept"] = [len(value) for value in kept]
+    # With the memory taken by other work, each readout says what it needs.
+    filler = []
+    try:
+        while True:
+            filler.append(bytearray(8 << 20))
+    except MemoryError:
+        del filler[-2:]
+    outcome["short"] = {}
+    for name, build in readouts.items():
+        try:
+            build(result)
+            outcome["short"][name] = "built"
+        except MemoryError as error:
+            outcome["short"][name] = str(error)
+    filler.clear()
+    outcome["after"] = sum(backend.run(qc, shots=10, mode="sync").result().get_counts().values())
+    outcome["shots"] = shots
+    print(json.dumps(outcome))
+    """
+
+READOUT_SHORT = (r"{} of {} shots needs [\d.]+ MB, (more than the [\d.]+ MB \(the room left under "
+                 r"the address-space limit\) that this machine can give|and the memory ran out "
+                 r"while it was built)")
+
+
+def test_shots_the_guard_admits_fit_their_readouts_and_a_readout_short_of_memory_says_why():
+    run = subprocess.run([sys.executable, "-c", textwrap.dedent(READOUT_CHILD)],
+                         capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcome = json.loads(run.stdout.splitlines()[-1])
+    shots = outcome["shots"]
+    assert outcome["refused"] and all(
+        re.fullmatch(r"A run of \d+ shots needs [\d.]+ (MB|GB), more than the [\d.]+ MB \(the room "
+                     r"left under the address-space limit\) that this machine can give", text)
+        for text in outcome["refused"]), outcome["refused"]
+    # get_memory, to_dict (its nine entries), get_counts (every outcome distinct), results.
+    assert outcome["kept"] == [shots, 9, shots, shots]
+    for name, text in outcome["short"].items():
+        readout = "results" if name == "results" else re.escape(name + "()")
+        assert re.fullmatch(READOUT_SHORT.format(readout, shots), text), (name, text)
+    assert outcome["after"] == 10
+
+
+LIBRARY_CHILD = """
+    import json, resource, sys, threading, TavironLib as tl
+    sys.path.insert(0, sys.argv[1])
+    from circuit_reference import bell_circuit, ry_cx_brickwork
+
+    def limit(room):
+        mapped = int(open("/proc/self/statm").read().split()[0]) * 4096
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + room, resource.RLIM_INFINITY))
+
+    def unlimit():
+        resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+    backend = tl.BackendV2()
+    wide = ry_cx_brickwork(12, 12)  # large enough for the library's decomposition
+    backend.run(bell_circuit(), shots=10, mode="sync").result()
+
+    def attempt():
+        try:
+            return sum(backend.run(wide, shots=10, mode="sync").result().get_counts().values())
+        except MemoryError as error:
+            return str(error)
+
+    def on_a_new_thread():
+        box = []
+        thread = threading.Thread(target=lambda: box.append(attempt()))
+        thread.start()
+        thread.join()
+        return box[0]
+
+    outcome = {}
+    limit(40 << 20)
+    outcome["opening short"] = attempt()
+    unlimit()
+    outcome["opened"] = attempt()
+    limit(30 << 20)
+    outcome["new thread short"] = on_a_new_thread()
+    outcome["same thread"] = attempt()
+    unlimit()
+    outcome["new thread"] = on_a_new_thread()
+    print(json.dumps(outcome))
+    """
+
+SHORT_FOR_THE_LIBRARY = (r"{} needs [\d.]+ MB, more than the [\d.]+ MB \(the room left under the "
+                         r"address-space limit\) that this machine can give")
+
+
+def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_buffers():
+    # The library ends the process when it cannot have its buffers; the module refuses first.
+    run = subprocess.run([sys.executable, "-c", textwrap.dedent(LIBRARY_CHILD), TESTS],
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr[-2000:]
+    outcome = json.loads(run.stdout.splitlines()[-1])
+    expected = {
+        "opening short": SHORT_FOR_THE_LIBRARY.format("Opening the linear algebra library"),
+        "opened": "10",
+        "new thread short": SHORT_FOR_THE_LIBRARY.format("The buffer of the linear algebra library"),
+        "same thread": "10",  # its buffer taken already
+        "new thread": "10",
+    }
+    for case, pattern in expected.items():
+        assert re.fullmatch(pattern, str(outcome[case])), (case, outcome[case])
