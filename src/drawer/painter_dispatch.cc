@@ -207,7 +207,7 @@ uint64_t TextCanvas::DrawInstruction(const GateRecord& record, uint64_t x) {
     case Painter::kMeasure:
       return DrawMeasure(record, q[0], record.clbits[0], x);
     case Painter::kBarrier:
-      return plot_barriers ? DrawBarrier(q[0], x) : 0;
+      return plot_barriers_ ? DrawBarrier(q[0], x) : 0;
     case Painter::kControlledSwap:
       return DrawControlledSwap(record, q[0], q[1], q[2], x);
     case Painter::kToffoli:
