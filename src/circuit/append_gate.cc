@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "circuit/gate_methods.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/gate_name_table.h"
 
@@ -104,28 +105,12 @@ constexpr MethodRow kMethodRows[] = {
     Row<&QC::u0>(GateId::kU0),
     Row<&QC::u1>(GateId::kU1),
     Row<&QC::u2>(GateId::kU2),
-    Row<&QC::cx>(GateId::kCX),
-    Row<&QC::cy>(GateId::kCY),
-    Row<&QC::cz>(GateId::kCZ),
-    Row<&QC::ch>(GateId::kCH),
-    Row<&QC::cs>(GateId::kCS),
-    Row<&QC::csdg>(GateId::kCSdg),
-    Row<&QC::csx>(GateId::kCSX),
-    Row<&QC::cp>(GateId::kCP),
-    Row<&QC::crx>(GateId::kCRX),
-    Row<&QC::cry>(GateId::kCRY),
-    Row<&QC::crz>(GateId::kCRZ),
-    Row<&QC::cu1>(GateId::kCU1),
-    Row<&QC::cu>(GateId::kCU),
-    Row<&QC::cu3>(GateId::kCU3),
-    Row<&QC::dcx>(GateId::kDCX),
-    Row<&QC::ecr>(GateId::kECR),
-    Row<&QC::iswap>(GateId::kISwap),
-    Row<&QC::swap>(GateId::kSwap),
-    Row<&QC::rxx>(GateId::kRXX),
-    Row<&QC::ryy>(GateId::kRYY),
-    Row<&QC::rzx>(GateId::kRZX),
-    Row<&QC::rzz>(GateId::kRZZ),
+// The two-qubit methods; of cx and cnot, which append the same gate, the
+// first row (cx) answers.
+#define TAVIRON_TWO_QUBIT_GATE_ROW(method, id, Handle, shape, doc, matrix) \
+    Row<&QC::method>(GateId::id),
+    TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_TWO_QUBIT_GATE_ROW)
+#undef TAVIRON_TWO_QUBIT_GATE_ROW
     Row<&QC::ccx>(CompositeKind::kCcx),
     Row<&QC::ccz>(CompositeKind::kCcz),
     Row<&QC::cswap>(CompositeKind::kCswap),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/composite_name_index.h"
+#include "circuit/gate_methods.h"
 #include "circuit/registers.h"
 #include "foundation/gate.h"
 #include "foundation/gate_record.h"
@@ -226,34 +227,14 @@ class QuantumCircuit {
   int32_t barrier_list(std::vector<int64_t> qubit_list, std::string label = "");
   static constexpr int32_t BarrierNothingAppended = -2147483628;
 
-  // Two-qubit gates; the first qubit (the control) is the matrix's low bit. cx
-  // and cu1 are written out in quantum_circuit_two_qubit_gates.cc; every other
-  // one is a row of TAVIRON_TWO_QUBIT_GATES there.
-  std::unique_ptr<CXGate> cx(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CXGate> cnot(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CYGate> cy(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CZGate> cz(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CHGate> ch(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CSGate> cs(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CSdgGate> csdg(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CSXGate> csx(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CPGate> cp(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CRXGate> crx(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CRYGate> cry(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CRZGate> crz(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CU1Gate> cu1(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CUGate> cu(double theta, double phi, double lambda, double gamma, uint64_t control_qubit,
-                             uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CU3Gate> cu3(double theta, double phi, double lambda, uint64_t control_qubit,
-                               uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<DCXGate> dcx(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<ECRGate> ecr(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<ISWAPGate> iswap(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<SWAPGate> swap(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RXXGate> rxx(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RYYGate> ryy(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RZXGate> rzx(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RZZGate> rzz(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
+  // Two-qubit gates; the first qubit (the control) is the matrix's low bit.
+  // Each is a row of TAVIRON_TWO_QUBIT_GATE_METHODS (gate_methods.h), which
+  // declares it here and defines it in quantum_circuit_two_qubit_gates.cc.
+#define TAVIRON_DECLARE_TWO_QUBIT_GATE_METHOD(method, id, Handle, shape, doc, matrix) \
+  std::unique_ptr<Handle> method(TAVIRON_SHAPE_ANGLES_##shape uint64_t first,       \
+                                 uint64_t second, std::string label = "");
+  TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_DECLARE_TWO_QUBIT_GATE_METHOD)
+#undef TAVIRON_DECLARE_TWO_QUBIT_GATE_METHOD
 
   // One-qubit gates with computed matrices: the angles come first, then the
   // int, list or register operand. Each gate's three forms are one row of

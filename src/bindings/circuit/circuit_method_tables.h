@@ -12,7 +12,7 @@ namespace taviron::python {
 MethodTable FixedOneQubitGateMethods();
 // p r rv rx ry rz u u0 u1 u2 u3: three overloads each.
 MethodTable AngleOneQubitGateMethods();
-// cx ... cu3: one overload each.
+// cx ... cu3: one overload each, the rows of TAVIRON_TWO_QUBIT_GATE_METHODS.
 MethodTable TwoQubitGateMethods();
 // ccx ccz cswap fredkin rccx.
 MethodTable ThreeQubitGateMethods();

@@ -1,0 +1,83 @@
+#ifndef TAVIRON_CIRCUIT_GATE_METHODS_H
+#define TAVIRON_CIRCUIT_GATE_METHODS_H
+
+// The two-qubit gate methods of QuantumCircuit, one row a method. The rows
+// declare the methods (quantum_circuit.h), define them
+// (quantum_circuit_two_qubit_gates.cc), call them by gate id
+// (append_gate.cc), bind them to Python in this order
+// (bindings/circuit/two_qubit_gate_methods.cc) and drive the tests that
+// walk them.
+//
+// A row: method, gate id (GateId), handle class, argument shape, Python
+// docstring, matrix. The matrix is 4x4 over the basis index
+// 2 * (second qubit) + (first qubit), so the first qubit (the control of a
+// controlled gate) is the low bit; it is an expression that may read the
+// shape's angles (theta, phi, lambda, gamma), the constants
+// (GateMatrixConstants, as Constants()), the matrix functions of
+// gate_matrices.h, or be written out entry by entry as RowMajor4x4({...})
+// with the entries kRoot (the double nearest 1/sqrt(2)), kHalf and kI.
+//
+// Argument shapes: the gate's angles, then its two qubits, then a label.
+//   Controlled           (control_qubit, target_qubit)
+//   ControlledTheta      (theta, control_qubit, target_qubit)
+//   ControlledU          (theta, phi, lambda, gamma, control_qubit, target_qubit)
+//   ControlledU3         (theta, phi, lambda, control_qubit, target_qubit)
+//   Pair                 (qubit1, qubit2)
+//   PairTheta            (theta, qubit1, qubit2)
+#define TAVIRON_TWO_QUBIT_GATE_METHODS(X)                                                     \
+  X(cx, kCX, CXGate, Controlled, "Implements the controlled-x gate", Constants().MatrixCX)    \
+  X(cy, kCY, CYGate, Controlled, "Implements the controlled-y gate", Constants().MatrixCY)    \
+  X(cz, kCZ, CZGate, Controlled, "Implements the controlled-z gate", Constants().MatrixCZ)    \
+  X(ch, kCH, CHGate, Controlled, "Implements the controlled-h gate", Constants().MatrixCH)    \
+  X(cnot, kCX, CXGate, Controlled, "Implements the controlled-not gate",                      \
+    Constants().MatrixCX)                                                                      \
+  X(cp, kCP, CPGate, ControlledTheta, "Implements the controlled-phase gate", CPMatrix(theta)) \
+  X(cs, kCS, CSGate, Controlled, "Implements the controlled-s gate", Constants().MatrixCS)    \
+  X(csdg, kCSdg, CSdgGate, Controlled, "Implements the controlled-sdg gate",                  \
+    Constants().MatrixCSdg)                                                                    \
+  X(csx, kCSX, CSXGate, Controlled, "Implements the controlled-sx gate",                      \
+    Constants().MatrixCSX)                                                                     \
+  X(crx, kCRX, CRXGate, ControlledTheta, "Implements the controlled-rx gate", CRXMatrix(theta)) \
+  X(cry, kCRY, CRYGate, ControlledTheta, "Implements the controlled-ry gate", CRYMatrix(theta)) \
+  X(crz, kCRZ, CRZGate, ControlledTheta, "Implements the controlled-rz gate", CRZMatrix(theta)) \
+  X(cu, kCU, CUGate, ControlledU, "Implements the controlled-u gate",                         \
+    CUMatrix(theta, phi, lambda, gamma))                                                       \
+  X(dcx, kDCX, DCXGate, Pair, "Implements the dcx gate", Constants().MatrixDCX)               \
+  X(ecr, kECR, ECRGate, Pair, "Implements the ecr gate", ECRMatrix())                         \
+  X(iswap, kISwap, ISWAPGate, Pair, "Implements the iswap gate", Constants().MatrixISWAP)     \
+  X(rxx, kRXX, RXXGate, PairTheta, "Implements the rxx gate", RXXMatrix(theta))               \
+  X(ryy, kRYY, RYYGate, PairTheta, "Implements the ryy gate", RYYMatrix(theta))               \
+  X(rzx, kRZX, RZXGate, PairTheta, "Implements the rzx gate", RZXMatrix(theta))               \
+  X(rzz, kRZZ, RZZGate, PairTheta, "Implements the rzz gate", RZZMatrix(theta))               \
+  X(swap, kSwap, SWAPGate, Pair, "Implements the swap gate", Constants().MatrixSWAP)          \
+  X(cu1, kCU1, CU1Gate, ControlledTheta, "Implements the controlled-u1 gate",                 \
+    CU1Matrix(theta)) /* the angle itself, not its phase, sits in (3,3) */                     \
+  X(cu3, kCU3, CU3Gate, ControlledU3, "Implements the controlled-u3 gate",                    \
+    CU3Matrix(theta, phi, lambda))
+
+// What each argument shape contributes to a row's method: its angle
+// parameters and the same angles as arguments (each followed by a comma),
+// and the Python names of all its parameters after self.
+#define TAVIRON_SHAPE_ANGLES_Controlled
+#define TAVIRON_SHAPE_ANGLE_ARGUMENTS_Controlled
+#define TAVIRON_SHAPE_PYTHON_NAMES_Controlled "control_qubit", "target_qubit", "label"
+#define TAVIRON_SHAPE_ANGLES_ControlledTheta double theta,
+#define TAVIRON_SHAPE_ANGLE_ARGUMENTS_ControlledTheta theta,
+#define TAVIRON_SHAPE_PYTHON_NAMES_ControlledTheta \
+  "theta", "control_qubit", "target_qubit", "label"
+#define TAVIRON_SHAPE_ANGLES_ControlledU double theta, double phi, double lambda, double gamma,
+#define TAVIRON_SHAPE_ANGLE_ARGUMENTS_ControlledU theta, phi, lambda, gamma,
+#define TAVIRON_SHAPE_PYTHON_NAMES_ControlledU \
+  "theta", "phi", "lambda", "gamma", "control_qubit", "target_qubit", "label"
+#define TAVIRON_SHAPE_ANGLES_ControlledU3 double theta, double phi, double lambda,
+#define TAVIRON_SHAPE_ANGLE_ARGUMENTS_ControlledU3 theta, phi, lambda,
+#define TAVIRON_SHAPE_PYTHON_NAMES_ControlledU3 \
+  "theta", "phi", "lambda", "control_qubit", "target_qubit", "label"
+#define TAVIRON_SHAPE_ANGLES_Pair
+#define TAVIRON_SHAPE_ANGLE_ARGUMENTS_Pair
+#define TAVIRON_SHAPE_PYTHON_NAMES_Pair "qubit1", "qubit2", "label"
+#define TAVIRON_SHAPE_ANGLES_PairTheta double theta,
+#define TAVIRON_SHAPE_ANGLE_ARGUMENTS_PairTheta theta,
+#define TAVIRON_SHAPE_PYTHON_NAMES_PairTheta "theta", "qubit1", "qubit2", "label"
+
+#endif
