@@ -1,4 +1,4 @@
-// Gate and its 60 handle classes. Gate has no constructor of its own; each
+// Gate and its handle classes. Gate has no constructor of its own; each
 // subclass adds only a constructor without arguments.
 
 #include <cstdint>

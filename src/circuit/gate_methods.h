@@ -1,12 +1,17 @@
 #ifndef TAVIRON_CIRCUIT_GATE_METHODS_H
 #define TAVIRON_CIRCUIT_GATE_METHODS_H
 
-// The two-qubit gate methods of QuantumCircuit, one row a method. The rows
+// The tables of QuantumCircuit's gate methods, one row a method (or a method
+// with its _list and _register forms).
+//
+// The two-qubit gate methods. The rows
 // declare the methods (quantum_circuit.h), define them
 // (quantum_circuit_two_qubit_gates.cc), call them by gate id
 // (append_gate.cc), bind them to Python in this order
 // (bindings/circuit/two_qubit_gate_methods.cc) and drive the tests that
-// walk them.
+// walk them. gate_index.txt lists what every table here generates (kept
+// current by GateIndexTest), so that `grep "QuantumCircuit::iswap("` finds
+// its row.
 //
 // A row: method, gate id (GateId), handle class, argument shape, Python
 // docstring, matrix. The matrix is 4x4 over the basis index
@@ -79,5 +84,48 @@
 #define TAVIRON_SHAPE_ANGLES_PairTheta double theta,
 #define TAVIRON_SHAPE_ANGLE_ARGUMENTS_PairTheta theta,
 #define TAVIRON_SHAPE_PYTHON_NAMES_PairTheta "theta", "qubit1", "qubit2", "label"
+
+// The one-qubit gates whose matrix is a constant, each with its _list and
+// _register forms, defined in quantum_circuit_one_qubit_constant_gates.cc.
+// method, appender, gate id (GateId), constant matrix, handle class
+#define TAVIRON_CONSTANT_ONE_QUBIT_GATES(X) \
+  X(h, AppendH, kH, MatrixH, HGate)          \
+  X(x, AppendX, kX, MatrixX, XGate)          \
+  X(i, AppendI, kI, MatrixI, IGate)          \
+  X(t, AppendT, kT, MatrixT, TGate)          \
+  X(s, AppendS, kS, MatrixS, SGate)          \
+  X(tdg, AppendTdg, kTdg, MatrixTdg, TdgGate)  \
+  X(sdg, AppendSdg, kSdg, MatrixSdg, SdgGate)  \
+  X(sx, AppendSX, kSX, MatrixSX, SXGate)      \
+  X(sxdg, AppendSXdg, kSXdg, MatrixSXdg, SXdgGate) \
+  X(y, AppendY, kY, MatrixY, YGate)         \
+  X(z, AppendZ, kZ, MatrixZ, ZGate)
+
+// The one-qubit gates whose matrix is computed from their angles, each with
+// its _list and _register forms, defined in
+// quantum_circuit_computed_one_qubit_gates.cc.
+// method, appender, handle class, (angle parameters), (angle arguments)
+#define TAVIRON_COMPUTED_ONE_QUBIT_GATES(X)                                   \
+  X(p, AppendP, PhaseGate, (double theta), (theta))                           \
+  X(r, AppendR, RGate, (double theta, double phi), (theta, phi))              \
+  X(rv, AppendRV, RVGate, (double vx, double vy, double vz), (vx, vy, vz))    \
+  X(rx, AppendRX, RXGate, (double theta), (theta))                            \
+  X(ry, AppendRY, RYGate, (double theta), (theta))                            \
+  X(rz, AppendRZ, RZGate, (double phi), (phi))                                \
+  X(u, AppendU, UGate, (double theta, double phi, double lambda),             \
+    (theta, phi, lambda))                                                     \
+  X(u0, AppendU0, U0Gate, (double gamma), (gamma))                            \
+  X(u1, AppendU1, U1Gate, (double lambda), (lambda))                          \
+  X(u2, AppendU2, U2Gate, (double phi, double lambda), (phi, lambda))         \
+  X(u3, AppendU3, U3Gate, (double theta, double phi, double lambda),          \
+    (theta, phi, lambda))
+
+// The multi-controlled rotations, defined in
+// quantum_circuit_multi_controlled_gates.cc: method, handle class, default
+// label, plan.
+#define TAVIRON_MULTI_CONTROLLED_ROTATIONS(X)  \
+  X(mcrx, MCRXGate, "mcrx", RotationXPlan)     \
+  X(mcry, MCRYGate, "mcry", RotationYPlan)     \
+  X(mcrz, MCRZGate, "mcrz", RotationZPlan)
 
 #endif

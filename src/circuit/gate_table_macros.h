@@ -20,8 +20,10 @@ namespace taviron {
 //     in quantum_circuit_toffoli_family.cc and
 //     quantum_circuit_fixed_decompositions.cc
 // A row names its method first: `grep -rn "X(rzz," src/circuit` finds the
-// definition of QuantumCircuit::rzz. The handle classes are rows of
-// TAVIRON_GATE_HANDLE_CLASSES in foundation/gate.h.
+// definition of QuantumCircuit::rzz, and gate_index.txt (kept current by
+// GateIndexTest) lists every method and handle class that a table makes.
+// The handle classes are rows of TAVIRON_GATE_HANDLE_CLASSES in
+// foundation/gate.h.
 #define TAVIRON_UNPARENTHESIZE(...) __VA_ARGS__
 
 }  // namespace taviron

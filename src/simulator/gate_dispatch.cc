@@ -132,12 +132,13 @@ constexpr SimulatorAction ActionOf(GateId id) {
 constexpr bool EveryActionWorksOnItsGatesWires() {
   for (const GateDescriptor& entry : kGateCatalogue) {
     const size_t wires = ActionOf(entry.id).wires;
-    if (wires != entry.qubits && wires != kAnyRecord) return false;
+    if (wires == kAnyRecord ? !entry.method.empty() : wires != entry.qubits) return false;
   }
   return true;
 }
 static_assert(EveryActionWorksOnItsGatesWires(),
-              "each gate's action works on as many qubits as the catalogue gives the gate");
+              "each gate's action works on as many qubits as the catalogue gives the gate, "
+              "and only a gate that no method appends goes without");
 
 size_t Slot(GateId id) { return static_cast<size_t>(GateNumber(id)); }
 
