@@ -54,11 +54,11 @@ void WriteGenerated(std::ostream& out) {
       method(form.c_str(), handle, table);
     }
   };
-#define TAVIRON_INDEX_CONSTANT(name, appender, id, matrix, Handle) \
+#define TAVIRON_INDEX_CONSTANT(name, appender, id, matrix, Handle, names, doc) \
   three_forms(#name, #Handle, "TAVIRON_CONSTANT_ONE_QUBIT_GATES");
   TAVIRON_CONSTANT_ONE_QUBIT_GATES(TAVIRON_INDEX_CONSTANT)
 #undef TAVIRON_INDEX_CONSTANT
-#define TAVIRON_INDEX_COMPUTED(name, appender, Handle, parameters, arguments) \
+#define TAVIRON_INDEX_COMPUTED(name, appender, Handle, parameters, arguments, names, doc) \
   three_forms(#name, #Handle, "TAVIRON_COMPUTED_ONE_QUBIT_GATES");
   TAVIRON_COMPUTED_ONE_QUBIT_GATES(TAVIRON_INDEX_COMPUTED)
 #undef TAVIRON_INDEX_COMPUTED

@@ -86,39 +86,48 @@
 #define TAVIRON_SHAPE_PYTHON_NAMES_PairTheta "theta", "qubit1", "qubit2", "label"
 
 // The one-qubit gates whose matrix is a constant, each with its _list and
-// _register forms, defined in quantum_circuit_one_qubit_constant_gates.cc.
-// method, appender, gate id (GateId), constant matrix, handle class
-#define TAVIRON_CONSTANT_ONE_QUBIT_GATES(X) \
-  X(h, AppendH, kH, MatrixH, HGate)          \
-  X(x, AppendX, kX, MatrixX, XGate)          \
-  X(i, AppendI, kI, MatrixI, IGate)          \
-  X(t, AppendT, kT, MatrixT, TGate)          \
-  X(s, AppendS, kS, MatrixS, SGate)          \
-  X(tdg, AppendTdg, kTdg, MatrixTdg, TdgGate)  \
-  X(sdg, AppendSdg, kSdg, MatrixSdg, SdgGate)  \
-  X(sx, AppendSX, kSX, MatrixSX, SXGate)      \
-  X(sxdg, AppendSXdg, kSXdg, MatrixSXdg, SXdgGate) \
-  X(y, AppendY, kY, MatrixY, YGate)         \
-  X(z, AppendZ, kZ, MatrixZ, ZGate)
+// _register forms, defined in quantum_circuit_one_qubit_constant_gates.cc
+// and bound to Python, in this order, under each of its Python names
+// (bindings/circuit/one_qubit_gate_methods.cc).
+// method, appender, gate id (GateId), constant matrix, handle class,
+// (Python names), docstring
+#define TAVIRON_CONSTANT_ONE_QUBIT_GATES(X)                                              \
+  X(h, AppendH, kH, MatrixH, HGate, ("h"), "Implements the Hadamard gate")               \
+  X(x, AppendX, kX, MatrixX, XGate, ("x"), "Implements the x gate")                      \
+  X(i, AppendI, kI, MatrixI, IGate, ("i", "id"), "Implements the identity gate")         \
+  X(t, AppendT, kT, MatrixT, TGate, ("t"), "Implements the t gate")                      \
+  X(s, AppendS, kS, MatrixS, SGate, ("s"), "Implements the s gate")                      \
+  X(tdg, AppendTdg, kTdg, MatrixTdg, TdgGate, ("tdg"), "Implements the tdg gate")        \
+  X(sdg, AppendSdg, kSdg, MatrixSdg, SdgGate, ("sdg"), "Implements the sdg gate")        \
+  X(sx, AppendSX, kSX, MatrixSX, SXGate, ("sx"), "Implements the sx gate")               \
+  X(sxdg, AppendSXdg, kSXdg, MatrixSXdg, SXdgGate, ("sxdg"), "Implements the sxdg gate") \
+  X(y, AppendY, kY, MatrixY, YGate, ("y"), "Implements the y gate")                      \
+  X(z, AppendZ, kZ, MatrixZ, ZGate, ("z"), "Implements the z gate")
 
 // The one-qubit gates whose matrix is computed from their angles, each with
 // its _list and _register forms, defined in
-// quantum_circuit_computed_one_qubit_gates.cc.
-// method, appender, handle class, (angle parameters), (angle arguments)
-#define TAVIRON_COMPUTED_ONE_QUBIT_GATES(X)                                   \
-  X(p, AppendP, PhaseGate, (double theta), (theta))                           \
-  X(r, AppendR, RGate, (double theta, double phi), (theta, phi))              \
-  X(rv, AppendRV, RVGate, (double vx, double vy, double vz), (vx, vy, vz))    \
-  X(rx, AppendRX, RXGate, (double theta), (theta))                            \
-  X(ry, AppendRY, RYGate, (double theta), (theta))                            \
-  X(rz, AppendRZ, RZGate, (double phi), (phi))                                \
-  X(u, AppendU, UGate, (double theta, double phi, double lambda),             \
-    (theta, phi, lambda))                                                     \
-  X(u0, AppendU0, U0Gate, (double gamma), (gamma))                            \
-  X(u1, AppendU1, U1Gate, (double lambda), (lambda))                          \
-  X(u2, AppendU2, U2Gate, (double phi, double lambda), (phi, lambda))         \
-  X(u3, AppendU3, U3Gate, (double theta, double phi, double lambda),          \
-    (theta, phi, lambda))
+// quantum_circuit_computed_one_qubit_gates.cc and bound to Python in this
+// order (bindings/circuit/one_qubit_gate_methods.cc).
+// method, appender, handle class, (angle parameters), (angle arguments),
+// (Python names of the angles), docstring
+#define TAVIRON_COMPUTED_ONE_QUBIT_GATES(X)                                                \
+  X(p, AppendP, PhaseGate, (double theta), (theta), ("theta"), "Implements the phase gate") \
+  X(r, AppendR, RGate, (double theta, double phi), (theta, phi), ("theta", "phi"),          \
+    "Implements the rotation gate r")                                                       \
+  X(rv, AppendRV, RVGate, (double vx, double vy, double vz), (vx, vy, vz),                  \
+    ("vx", "vy", "vz"), "Implements the rv gate")                                           \
+  X(rx, AppendRX, RXGate, (double theta), (theta), ("theta"), "Implements the rx gate")     \
+  X(ry, AppendRY, RYGate, (double theta), (theta), ("theta"), "Implements the ry gate")     \
+  X(rz, AppendRZ, RZGate, (double phi), (phi), ("phi"), "Implements the rz gate")           \
+  X(u, AppendU, UGate, (double theta, double phi, double lambda), (theta, phi, lambda),     \
+    ("theta", "phi", "lambda"), "Implements the u gate")                                    \
+  X(u0, AppendU0, U0Gate, (double gamma), (gamma), ("gamma"),                               \
+    "Implements the U0 gate, which is the same as the identity gate")                       \
+  X(u1, AppendU1, U1Gate, (double lambda), (lambda), ("lambda"), "Implements the u1 gate")  \
+  X(u2, AppendU2, U2Gate, (double phi, double lambda), (phi, lambda), ("phi", "lambda"),    \
+    "Implements the u2 gate")                                                               \
+  X(u3, AppendU3, U3Gate, (double theta, double phi, double lambda), (theta, phi, lambda),  \
+    ("theta", "phi", "lambda"), "Implements the u3 gate")
 
 // The multi-controlled rotations, defined in
 // quantum_circuit_multi_controlled_gates.cc: method, handle class, default

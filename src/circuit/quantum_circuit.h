@@ -11,6 +11,7 @@
 
 #include "circuit/composite_name_index.h"
 #include "circuit/gate_methods.h"
+#include "circuit/gate_table_macros.h"
 #include "circuit/registers.h"
 #include "foundation/gate.h"
 #include "foundation/gate_record.h"
@@ -176,40 +177,13 @@ class QuantumCircuit {
 
   // One-qubit gates with constant matrices: int, list and register forms.
   // Each gate's three forms are one row of TAVIRON_CONSTANT_ONE_QUBIT_GATES
-  // in quantum_circuit_one_qubit_constant_gates.cc.
-  std::unique_ptr<HGate> h(uint64_t qubit, std::string label = "");
-  std::unique_ptr<HGate> h_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<HGate> h_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<XGate> x(uint64_t qubit, std::string label = "");
-  std::unique_ptr<XGate> x_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<XGate> x_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<IGate> i(uint64_t qubit, std::string label = "");
-  std::unique_ptr<IGate> i_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<IGate> i_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<TGate> t(uint64_t qubit, std::string label = "");
-  std::unique_ptr<TGate> t_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<TGate> t_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SGate> s(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SGate> s_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SGate> s_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<TdgGate> tdg(uint64_t qubit, std::string label = "");
-  std::unique_ptr<TdgGate> tdg_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<TdgGate> tdg_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SdgGate> sdg(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SdgGate> sdg_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SdgGate> sdg_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SXGate> sx(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SXGate> sx_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SXGate> sx_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SXdgGate> sxdg(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SXdgGate> sxdg_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SXdgGate> sxdg_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<YGate> y(uint64_t qubit, std::string label = "");
-  std::unique_ptr<YGate> y_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<YGate> y_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<ZGate> z(uint64_t qubit, std::string label = "");
-  std::unique_ptr<ZGate> z_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<ZGate> z_register(const QuantumRegister& qr, std::string label = "");
+  // (gate_methods.h), defined in quantum_circuit_one_qubit_constant_gates.cc.
+#define TAVIRON_DECLARE_CONSTANT_ONE_QUBIT_GATE(method, appender, id, matrix, Handle, names, doc) \
+  std::unique_ptr<Handle> method(uint64_t qubit, std::string label = "");                       \
+  std::unique_ptr<Handle> method##_list(std::vector<int64_t> qubits, std::string label = "");   \
+  std::unique_ptr<Handle> method##_register(const QuantumRegister& qr, std::string label = "");
+  TAVIRON_CONSTANT_ONE_QUBIT_GATES(TAVIRON_DECLARE_CONSTANT_ONE_QUBIT_GATE)
+#undef TAVIRON_DECLARE_CONSTANT_ONE_QUBIT_GATE
 
   // Measurement, reset and barrier: quantum_circuit_measure_reset_barrier.cc.
   // Measure, reset and the list form of barrier refuse a qubit the circuit
@@ -238,42 +212,19 @@ class QuantumCircuit {
 
   // One-qubit gates with computed matrices: the angles come first, then the
   // int, list or register operand. Each gate's three forms are one row of
-  // TAVIRON_COMPUTED_ONE_QUBIT_GATES in
+  // TAVIRON_COMPUTED_ONE_QUBIT_GATES (gate_methods.h), defined in
   // quantum_circuit_computed_one_qubit_gates.cc. u3 appends the record of u
   // (GateId::kU); u0 is the identity whatever its angle.
-  std::unique_ptr<PhaseGate> p(double theta, uint64_t qubit, std::string label = "");
-  std::unique_ptr<PhaseGate> p_list(double theta, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<PhaseGate> p_register(double theta, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RGate> r(double theta, double phi, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RGate> r_list(double theta, double phi, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RGate> r_register(double theta, double phi, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RVGate> rv(double vx, double vy, double vz, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RVGate> rv_list(double vx, double vy, double vz, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RVGate> rv_register(double vx, double vy, double vz, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RXGate> rx(double theta, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RXGate> rx_list(double theta, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RXGate> rx_register(double theta, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RYGate> ry(double theta, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RYGate> ry_list(double theta, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RYGate> ry_register(double theta, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RZGate> rz(double phi, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RZGate> rz_list(double phi, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RZGate> rz_register(double phi, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<UGate> u(double theta, double phi, double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<UGate> u_list(double theta, double phi, double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<UGate> u_register(double theta, double phi, double lambda, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U0Gate> u0(double gamma, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U0Gate> u0_list(double gamma, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U0Gate> u0_register(double gamma, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U1Gate> u1(double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U1Gate> u1_list(double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U1Gate> u1_register(double lambda, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U2Gate> u2(double phi, double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U2Gate> u2_list(double phi, double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U2Gate> u2_register(double phi, double lambda, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U3Gate> u3(double theta, double phi, double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U3Gate> u3_list(double theta, double phi, double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U3Gate> u3_register(double theta, double phi, double lambda, const QuantumRegister& qr, std::string label = "");
+#define TAVIRON_DECLARE_COMPUTED_ONE_QUBIT_GATE(method, appender, Handle, parameters, arguments, \
+                                                names, doc)                                      \
+  std::unique_ptr<Handle> method(TAVIRON_UNPARENTHESIZE parameters, uint64_t qubit,              \
+                                 std::string label = "");                                        \
+  std::unique_ptr<Handle> method##_list(TAVIRON_UNPARENTHESIZE parameters,                       \
+                                        std::vector<int64_t> qubits, std::string label = "");    \
+  std::unique_ptr<Handle> method##_register(TAVIRON_UNPARENTHESIZE parameters,                   \
+                                            const QuantumRegister& qr, std::string label = "");
+  TAVIRON_COMPUTED_ONE_QUBIT_GATES(TAVIRON_DECLARE_COMPUTED_ONE_QUBIT_GATE)
+#undef TAVIRON_DECLARE_COMPUTED_ONE_QUBIT_GATE
 
   // Three-qubit composites: one composite record whose body holds the
   // decomposition; the handle holds the composite alone. An empty label

@@ -106,7 +106,8 @@ int32_t AppendU3(QuantumCircuit& circuit, double theta, double phi,
 }
 
 #define TAVIRON_DEFINE_COMPUTED_ONE_QUBIT_GATE(method, appender, Handle,       \
-                                               parameters, arguments)          \
+                                               parameters, arguments, names,   \
+                                               doc)                            \
   std::unique_ptr<Handle> QuantumCircuit::method(                              \
       TAVIRON_UNPARENTHESIZE parameters, uint64_t qubit, std::string label) {  \
     return ApplyToQubit<Handle>(                                               \

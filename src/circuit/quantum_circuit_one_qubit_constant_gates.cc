@@ -12,7 +12,7 @@
 namespace taviron {
 
 #define TAVIRON_DEFINE_CONSTANT_ONE_QUBIT_GATE(method, appender, type_id,      \
-                                               matrix, Handle)                 \
+                                               matrix, Handle, names, doc)     \
   int32_t appender(QuantumCircuit& circuit, uint64_t qubit,                    \
                    GateRecordList& destination, std::string label) {           \
     return AppendOneQubitRecord(circuit, GateId::type_id,                              \
