@@ -14,6 +14,7 @@
 #include "foundation/output_sink.h"
 #include "simulator/canonical_form.h"
 #include "simulator/qubit_tensor.h"
+#include "simulator/state_readout.h"
 #include "simulator/uniform_draw.h"
 
 namespace taviron {
@@ -44,13 +45,13 @@ std::string FormatShotBits(const std::vector<int64_t>& classical_values);
 //
 // Readouts over a list of qubits q_0..q_{k-1} answer arrays whose index has
 // the value of q_j as its bit j.
-class MpsState {
+class MpsState final : public StateReadout {
  public:
   // A state of qubit_count (at least 1) qubits, all 0.
   explicit MpsState(int64_t qubit_count);
   MpsState(const MpsState&) = default;
   MpsState& operator=(const MpsState&) = default;
-  ~MpsState();
+  ~MpsState() override;
 
   // Back to the all-zero basis state with bonds of dimension 1, identity
   // maps and every classical value -1.
@@ -58,7 +59,7 @@ class MpsState {
 
   // --- The chain and the classical bits ------------------------------------
 
-  int64_t qubit_count() const { return qubit_count_; }
+  int64_t qubit_count() const override { return qubit_count_; }
   // The tensor of each site, and the Schmidt values of each bond.
   const std::vector<QubitTensor>& sites() const { return sites_; }
   const std::vector<std::vector<double>>& lambdas() const { return lambdas_; }
@@ -102,14 +103,14 @@ class MpsState {
   // --- Readouts -------------------------------------------------------------
 
   std::string GetShotBits() const;
-  std::string GetClassicalRegister() const;
+  std::string GetClassicalRegister() const override;
   // 2^n amplitudes; brings the chain back to natural order. Throws
   // RunTimeError above 16 qubits.
-  std::vector<std::complex<double>> GetStateVector();
-  std::vector<double> GetProbabilities(const std::vector<int64_t>& qubits) const;
-  MatrixXcd GetDensityMatrix(const std::vector<int64_t>& qubits) const;
+  std::vector<std::complex<double>> GetStateVector() override;
+  std::vector<double> GetProbabilities(const std::vector<int64_t>& qubits) const override;
+  MatrixXcd GetDensityMatrix(const std::vector<int64_t>& qubits) const override;
   // Amplitude of each basis index (all 64 bits read; 0 outside 0 .. 2^n - 1).
-  std::vector<std::complex<double>> GetAmplitudes(const std::vector<uint64_t>& indices) const;
+  std::vector<std::complex<double>> GetAmplitudes(const std::vector<uint64_t>& indices) const override;
   // Sites a..b contracted, the values of the two outer bonds absorbed: the
   // state's own amplitudes of the run when a..b hold the orthogonality
   // centre (ContractQubits moves it there).
