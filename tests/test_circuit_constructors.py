@@ -140,19 +140,16 @@ def test_class_shape_and_registration_order():
     assert Q.__base__.__name__ == "pybind11_object"
     assert not issubclass(Q, tl.Gate)
     names = [n for n in vars(Q) if not n.startswith("__")]
-    assert names[:7] == ["num_qubits", "num_ancillas", "num_clbits", "header", "instances",
-                         "global_phase", "prefix"]
-    methods = names[7:]
-    assert methods[:12] == ["h", "x", "i", "id", "t", "s", "tdg", "sdg", "sx", "sxdg", "y", "z"]
-    assert methods[12:23] == ["p", "r", "rv", "rx", "ry", "rz", "u", "u0", "u1", "u2", "u3"]
-    assert methods[23:46] == [
+    assert names == [
+        "num_qubits", "num_ancillas", "num_clbits", "header", "instances", "global_phase", "prefix",
+        "h", "x", "i", "id", "t", "s", "tdg", "sdg", "sx", "sxdg", "y", "z",
+        "p", "r", "rv", "rx", "ry", "rz", "u", "u0", "u1", "u2", "u3",
         "cx", "cy", "cz", "ch", "cnot", "cp", "cs", "csdg", "csx", "crx", "cry", "crz", "cu",
-        "dcx", "ecr", "iswap", "rxx", "ryy", "rzx", "rzz", "swap", "cu1", "cu3"]
-    assert methods[46:63] == [
+        "dcx", "ecr", "iswap", "rxx", "ryy", "rzx", "rzz", "swap", "cu1", "cu3",
         "ccx", "ccz", "cswap", "fredkin", "rccx", "barrier", "measure_active", "measure_all",
-        "measure", "pauli", "depth", "width", "clear", "size", "reset", "qasm", "draw"]
-    assert methods[63:] == ["mcp", "mcrx", "mcry", "mcrz", "mct", "mcx", "ms", "gms", "rcccx", "rc3x",
-                    "toffoli", "c3sqrtx", "c3x", "c4x", "append", "compose"]
+        "measure", "pauli", "depth", "width", "clear", "size", "reset", "qasm", "draw",
+        "mcp", "mcrx", "mcry", "mcrz", "mct", "mcx", "ms", "gms", "rcccx", "rc3x",
+        "toffoli", "c3sqrtx", "c3x", "c4x", "append", "compose"]
 
 
 def test_methods_refuse_none_and_other_objects_as_self():

@@ -62,7 +62,9 @@ def test_gate_classes_derive_from_gate_and_nothing_else_derives():
     for name, cls in classes.items():
         assert len(cls.__bases__) == 1 and cls.__bases__[0].__module__ != "TavironLib", name
     assert not issubclass(tl.AncillaRegister, tl.QuantumRegister)
-    assert len(GATE_CLASSES) == 60
+    handle_classes = [name for name, value in vars(tl).items()
+                      if isinstance(value, type) and issubclass(value, tl.Gate) and value is not tl.Gate]
+    assert handle_classes == GATE_CLASSES
     assert tl.RvGate.__name__ == "RvGate" and not hasattr(tl, "RVGate")
 
 

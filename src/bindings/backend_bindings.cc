@@ -6,11 +6,11 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/exit_hook.h"
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/interpreter_access.h"
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
-#include "bindings/python_hold.h"
+#include "bindings/shared_holder.h"
 #include "bindings/python_output.h"
 #include "bindings/slow_path_warning.h"
 #include "circuit/quantum_circuit.h"
@@ -78,9 +78,9 @@ RunOptions ReadRunOptions(const py::kwargs& kwargs) {
 }  // namespace
 
 void RegisterBackend(py::module_& m) {
-  py::class_<BackendV2, PythonHold<BackendV2>> cls(m, "BackendV2");
+  py::class_<BackendV2, SharedHolder<BackendV2>> cls(m, "BackendV2");
   cls.def(py::init([] {
-    return PythonHold<BackendV2>(TrackBackend(std::make_shared<BackendV2>()));
+    return SharedHolder<BackendV2>(TrackBackend(std::make_shared<BackendV2>()));
   }));
   DefReadOnlyField(cls, "version", &BackendV2::version);
   DefReadOnlyField(cls, "dt", &BackendV2::dt);
@@ -94,7 +94,7 @@ void RegisterBackend(py::module_& m) {
   // The keyword form first: it is tried first.
   cls.def(
       "run",
-      [](Held<BackendV2> backend,
+      [](ConstructedObject<BackendV2> backend,
          NamedBeforeRegistration<std::shared_ptr<QuantumCircuit>> named_circuit,
          const py::kwargs& kwargs) {
         const std::shared_ptr<QuantumCircuit>& circuit = named_circuit.value;
@@ -103,7 +103,7 @@ void RegisterBackend(py::module_& m) {
         WarnOfIgnoredArguments(kwargs, options);
         // A synchronous run simulates without the interpreter lock, as the
         // worker does; its lines take the lock back to print.
-        PythonHold<JobV1> job(
+        SharedHolder<JobV1> job(
             backend->run(circuit, options, PythonPrintSink(), &RunOutsideInterpreter));
         WarnOfSlowDecompositions();
         return job;
@@ -111,11 +111,11 @@ void RegisterBackend(py::module_& m) {
       "Executes the quantum circuit using the backend");
   cls.def(
       "run",
-      [](Held<BackendV2> backend,
+      [](ConstructedObject<BackendV2> backend,
          NamedBeforeRegistration<std::shared_ptr<QuantumCircuit>> named_circuit, int32_t shots) {
         const std::shared_ptr<QuantumCircuit>& circuit = named_circuit.value;
         RequireCircuit(circuit);
-        PythonHold<JobV1> job(backend->run_shots(circuit, shots, PythonPrintSink()));
+        SharedHolder<JobV1> job(backend->run_shots(circuit, shots, PythonPrintSink()));
         WarnOfSlowDecompositions();
         return job;
       },

@@ -1,4 +1,4 @@
-// Gate and its 60 handle classes. Gate has no constructor of its own; each
+// Gate and its handle classes. Gate has no constructor of its own; each
 // subclass adds only a constructor without arguments.
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "circuit/registers.h"
 #include "foundation/gate.h"
@@ -34,7 +34,7 @@ void RegisterGateClasses(py::module_& m) {
   py::class_<Gate>(m, "Gate")
       .def(
           "c_if",
-          [](Held<Gate> gate, Held<ClassicalRegister> cr, uint64_t val) {
+          [](ConstructedObject<Gate> gate, ConstructedObject<ClassicalRegister> cr, uint64_t val) {
             gate->c_if(*cr, val);
           },
           "Implments the IF test", py::arg("cr"), py::arg("val"))

@@ -7,10 +7,10 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/interpreter_access.h"
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
-#include "bindings/python_hold.h"
+#include "bindings/shared_holder.h"
 #include "bindings/python_job_callback.h"
 #include "bindings/slow_path_warning.h"
 #include "execution/backend.h"
@@ -22,9 +22,9 @@ namespace taviron::python {
 namespace py = pybind11;
 
 void RegisterJob(py::module_& m) {
-  py::class_<JobV1, PythonHold<JobV1>> cls(m, "JobV1");
+  py::class_<JobV1, SharedHolder<JobV1>> cls(m, "JobV1");
   cls.def(py::init([](const std::string& job_id) {
-    return PythonHold<JobV1>(std::make_shared<JobV1>(job_id));
+    return SharedHolder<JobV1>(std::make_shared<JobV1>(job_id));
   }));
   DefReadOnlyField(cls, "version", &JobV1::version);
   DefReadOnlyField(cls, "_async", &JobV1::_async);
@@ -37,7 +37,7 @@ void RegisterJob(py::module_& m) {
            "Checks whether the job is in its final state of execution")
       .def(
           "wait_for_final_state",
-          [](Held<JobV1> job, double timeout, double pause, py::function callback) {
+          [](ConstructedObject<JobV1> job, double timeout, double pause, py::function callback) {
             auto stored = std::make_shared<PythonJobCallback>(std::move(callback));
             // The wait polls without the interpreter lock, so that the worker
             // can print and release Python objects meanwhile; the callback
@@ -50,7 +50,7 @@ void RegisterJob(py::module_& m) {
       .def("submit", MethodOnObject(&JobV1::submit), "Submit a new task for execution")
       .def(
           "result",
-          [](Held<JobV1> job) {
+          [](ConstructedObject<JobV1> job) {
             auto result = NameBeforeRegistration(job->result());
             WarnOfSlowDecompositions();
             return result;
@@ -60,8 +60,8 @@ void RegisterJob(py::module_& m) {
       .def("status", MethodOnObject(&JobV1::status), "Status of the Job")
       .def(
           "backend",
-          [](Held<JobV1> job) {
-            return NameBeforeRegistration(PythonHold<BackendV2>(job->backend()));
+          [](ConstructedObject<JobV1> job) {
+            return NameBeforeRegistration(SharedHolder<BackendV2>(job->backend()));
           },
           "Fetches the backend object");
 }

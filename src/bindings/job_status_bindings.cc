@@ -3,7 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/interpreter_access.h"
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
@@ -21,8 +21,8 @@ void RegisterJobMonitorAndStatus(py::module_& m) {
   m.def(
       "job_monitor",
       // None, like any object that is no usable JobV1, matches no signature.
-      [](NamedBeforeRegistration<Held<JobV1>> named_job, int32_t interval, bool quiet) {
-        const Held<JobV1> job = named_job.value;
+      [](NamedBeforeRegistration<ConstructedObject<JobV1>> named_job, int32_t interval, bool quiet) {
+        const ConstructedObject<JobV1> job = named_job.value;
         // The monitor sleeps and polls without the interpreter lock; each
         // status line and each check for Ctrl-C takes it back briefly.
         InterpreterReleased released;
@@ -46,7 +46,7 @@ void RegisterJobMonitorAndStatus(py::module_& m) {
   // storage that was never written; these, under the same names and
   // signatures, raise TypeError instead. name, str, repr, the comparisons
   // and the hash all read the value through __int__.
-  const auto read_value = [](Held<JobStatus> value) { return static_cast<int32_t>(*value); };
+  const auto read_value = [](ConstructedObject<JobStatus> value) { return static_cast<int32_t>(*value); };
   status.def_property_readonly("value", py::cpp_function(read_value));
   status.attr("__int__") =
       py::cpp_function(read_value, py::name("__int__"), py::is_method(status));

@@ -20,7 +20,7 @@ void RegisterBackend(pybind11::module_& m);
 void RegisterProvider(pybind11::module_& m);
 // The OpenQASM 2.0 reader class qasm2 (registered with the reader itself).
 void RegisterQasmReader(pybind11::module_& m);
-// Gate and its 60 handle classes.
+// Gate and its handle classes.
 void RegisterGateClasses(pybind11::module_& m);
 
 // Registers the whole namespace of the module, in order.

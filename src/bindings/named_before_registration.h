@@ -4,16 +4,16 @@
 // A signature that names a class before the class is registered shows the
 // class's bare name (JobV1, QuantumCircuit); the binding library would show
 // the native name with its namespace instead. NamedBeforeRegistration<Inner>
-// converts exactly as Inner does (a Held<T>, a std::shared_ptr<T> or a
-// PythonHold<T>) and renders as T's bare name.
+// converts exactly as Inner does (a ConstructedObject<T>, a std::shared_ptr<T> or a
+// SharedHolder<T>) and renders as T's bare name.
 
 #include <memory>
 #include <utility>
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/held_object.h"
-#include "bindings/python_hold.h"
+#include "bindings/constructed_object.h"
+#include "bindings/shared_holder.h"
 
 namespace taviron {
 class BackendV2;
@@ -33,11 +33,11 @@ struct NamedBeforeRegistration {
 template <typename Inner>
 struct ReferredClass;
 template <typename T>
-struct ReferredClass<Held<T>> { using type = T; };
+struct ReferredClass<ConstructedObject<T>> { using type = T; };
 template <typename T>
 struct ReferredClass<std::shared_ptr<T>> { using type = T; };
 template <typename T>
-struct ReferredClass<PythonHold<T>> { using type = T; };
+struct ReferredClass<SharedHolder<T>> { using type = T; };
 
 // The bare names, one per class that a signature names before registration.
 template <typename T>
@@ -59,7 +59,7 @@ NamedBeforeRegistration<Inner> NameBeforeRegistration(Inner value) {
 // A member function bound as MethodOnObject binds it, its result named bare.
 template <typename Return, typename Class, typename... Args>
 auto MethodNamingResultBeforeRegistration(Return (Class::*method)(Args...)) {
-  return [method](Held<Class> object, Args... args) {
+  return [method](ConstructedObject<Class> object, Args... args) {
     return NameBeforeRegistration(((*object).*method)(std::forward<Args>(args)...));
   };
 }

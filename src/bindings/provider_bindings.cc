@@ -8,10 +8,10 @@
 #include <pybind11/stl.h>
 
 #include "bindings/exit_hook.h"
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/interpreter_access.h"
 #include "bindings/module_registrations.h"
-#include "bindings/python_hold.h"
+#include "bindings/shared_holder.h"
 #include "execution/backend.h"
 #include "execution/provider.h"
 
@@ -31,8 +31,8 @@ py::dict StringDict(const StringPairs& pairs) {
   return dict;
 }
 
-PythonHold<BackendV2> GetBackend(Held<TavironProvider> provider, const std::string& name) {
-  return PythonHold<BackendV2>(TrackBackend(provider->get_backend(name)));
+SharedHolder<BackendV2> GetBackend(ConstructedObject<TavironProvider> provider, const std::string& name) {
+  return SharedHolder<BackendV2>(TrackBackend(provider->get_backend(name)));
 }
 
 }  // namespace
@@ -49,20 +49,20 @@ void RegisterProvider(py::module_& m) {
            py::arg("verify") = false)
       .def(
           "backends",
-          [](Held<TavironProvider> provider, const std::string& name, const py::kwargs&) {
+          [](ConstructedObject<TavironProvider> provider, const std::string& name, const py::kwargs&) {
             return provider->backends(name);
           },
           "Get the list of supported backends")
       .def(
           "get_backend",
-          [](Held<TavironProvider> provider, const std::string& name, const py::kwargs&) {
+          [](ConstructedObject<TavironProvider> provider, const std::string& name, const py::kwargs&) {
             return GetBackend(provider, name);
           },
           "Get the backend")
       .def("get_backend", &GetBackend, "Get the backend")
       .def(
           "active_account",
-          [](Held<TavironProvider> provider) { return StringDict(provider->active_account()); },
+          [](ConstructedObject<TavironProvider> provider) { return StringDict(provider->active_account()); },
           "Provides the details of the current active account")
       // A change of the accounts file may wait for a lock that another
       // process holds: it waits without the interpreter lock, checking for
@@ -71,7 +71,7 @@ void RegisterProvider(py::module_& m) {
       // environment (os.environ) all the while.
       .def(
           "delete_account",
-          [](Held<TavironProvider> provider, const std::string& name) {
+          [](ConstructedObject<TavironProvider> provider, const std::string& name) {
             const std::string folder = SettingsFolder();
             InterpreterReleased released;
             return provider->delete_account(name, PollPythonSignals, folder);
@@ -79,7 +79,7 @@ void RegisterProvider(py::module_& m) {
           "Deletes a given account", py::arg("name") = "")
       .def(
           "save_account",
-          [](Held<TavironProvider> provider, const std::string& token, const std::string& url,
+          [](ConstructedObject<TavironProvider> provider, const std::string& token, const std::string& url,
              const std::string& instance, const std::string& name, const py::dict& /*proxies*/,
              bool verify, bool overwrite) {
             const std::string folder = SettingsFolder();
@@ -92,7 +92,7 @@ void RegisterProvider(py::module_& m) {
           py::arg("verify") = false, py::arg("overwrite") = true)
       .def(
           "saved_accounts",
-          [](Held<TavironProvider> provider, bool defaults, const std::string& name) {
+          [](ConstructedObject<TavironProvider> provider, bool defaults, const std::string& name) {
             return StringDict(provider->saved_accounts(defaults, name));
           },
           "Provides the list of saved accounts", py::arg("defaults") = false,

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "bindings/interpreter_access.h"
-#include "bindings/python_hold.h"
+#include "bindings/shared_holder.h"
 
 namespace taviron::python {
 
@@ -20,7 +20,7 @@ void PythonJobCallback::Call(const std::string& job_id, JobStatus status, JobV1&
       throw py::error_already_set();
     }
     // The job first: dropping the temporary holder lets the lock go briefly.
-    py::object job_object = py::cast(PythonHold<JobV1>(job.shared_from_this()));
+    py::object job_object = py::cast(SharedHolder<JobV1>(job.shared_from_this()));
     py::object id_object = py::cast(job_id);
     py::object status_object = py::cast(status);
     // Plain references from here: the interpreter may end this thread inside

@@ -5,7 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
 #include "qasm/qasm_reader.h"

@@ -7,7 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "circuit/registers.h"
 
@@ -44,10 +44,10 @@ struct RegisterTexts {
 template <typename Class>
 void DefineRegisterMethods(Class& cls, const RegisterTexts& texts) {
   using Register = typename Class::type;
-  cls.def("size", [](Held<Register> reg) { return reg->size; }, texts.size)
-      .def("name", [](Held<Register> reg) { return reg->name; }, texts.name)
+  cls.def("size", [](ConstructedObject<Register> reg) { return reg->size; }, texts.size)
+      .def("name", [](ConstructedObject<Register> reg) { return reg->name; }, texts.name)
       .def("prefix", MethodOnObject(&Register::prefix), texts.prefix)
-      .def("__len__", [](Held<Register> reg) { return reg->size; }, texts.size)
+      .def("__len__", [](ConstructedObject<Register> reg) { return reg->size; }, texts.size)
       .def("__getitem__", MethodOnObject(&Register::__getitem__),
            "Get item at the specified index");
 }

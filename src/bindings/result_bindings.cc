@@ -12,7 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "bindings/readout_building.h"
 #include "execution/result.h"
@@ -56,7 +56,7 @@ py::list RealImaginaryPairs(const ComplexVector& values) {
   return list;
 }
 
-py::dict ToDict(Held<Result> result) {
+py::dict ToDict(ConstructedObject<Result> result) {
   ResultDictionary contents = result->to_dict();
   py::dict dict;
   for (const auto& entry : contents.texts) {
@@ -66,7 +66,7 @@ py::dict ToDict(Held<Result> result) {
   return dict;
 }
 
-py::dict Data(Held<Result> result, int32_t experiment) {
+py::dict Data(ConstructedObject<Result> result, int32_t experiment) {
   const ResultData contents = result->data(experiment);
   py::dict dict;
   dict["counts"] = CountsDict(contents.counts, "data()");
@@ -101,7 +101,7 @@ void RegisterResult(py::module_& m) {
   ReadOnly(cls, "success", &Result::success);
   cls.def_property_readonly(
       "results", py::cpp_function(
-                     [](Held<Result> result) { return Texts(result->results(), "results"); },
+                     [](ConstructedObject<Result> result) { return Texts(result->results(), "results"); },
                      py::is_method(cls)));
   ReadOnly(cls, "date", &Result::date);
   ReadOnly(cls, "status", &Result::status);
@@ -109,11 +109,11 @@ void RegisterResult(py::module_& m) {
   cls.def("to_dict", &ToDict, "Obtains a Python dictionary of the results")
       .def("data", &Data, "Obtains the experiment data")
       .def("get_memory",
-           [](Held<Result> result) { return Texts(result->get_memory(), "get_memory()"); },
+           [](ConstructedObject<Result> result) { return Texts(result->get_memory(), "get_memory()"); },
            "Gets a dictionar of the current memory variables")
       .def(
           "get_counts",
-          [](Held<Result> result) { return CountsDict(result->get_counts(), "get_counts()"); },
+          [](ConstructedObject<Result> result) { return CountsDict(result->get_counts(), "get_counts()"); },
           "Gets the count of the experiment")
       .def("get_statevector", MethodOnObject(&Result::get_statevector),
            "Gets the statevector of the referred qubits", py::arg("experiment") = 0,
@@ -122,7 +122,7 @@ void RegisterResult(py::module_& m) {
            "Gets the unitary of the execution", py::arg("experiment") = 0,
            py::arg("decimals") = 0)
       .def(
-          "from_dict", [](Held<Result> result, const py::dict&) { result->from_dict(); },
+          "from_dict", [](ConstructedObject<Result> result, const py::dict&) { result->from_dict(); },
           "Imports a Python dictionary")
       .def("get_probabilities", MethodOnObject(&Result::get_probabilities),
            "Gets the probabilities", py::arg("experiment") = 0, py::arg("decimals") = 0)

@@ -4,9 +4,11 @@
 #include "circuit/append_gate.h"
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "circuit/gate_methods.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/gate_name_table.h"
 
@@ -37,6 +39,7 @@ struct MethodShape;
 template <class Handle, class... Arguments>
 struct MethodShape<std::unique_ptr<Handle> (QuantumCircuit::*)(Arguments...)> {
   static_assert(std::is_base_of_v<Gate, Handle>, "a gate method returns a gate handle");
+  static constexpr std::string_view kHandle = Handle::kClassName;
   static_assert(IsGateMethodShape<Arguments...>(),
                 "a gate method takes its doubles, then its qubits, then a label");
   static constexpr size_t kParameters = (size_t{0} + ... + std::is_same_v<Arguments, double>);
@@ -63,92 +66,100 @@ struct MethodRow {
   GateId gate;              // kComposite for a composite
   CompositeKind composite;  // kNone for any other gate
   GateArity arity;
+  std::string_view method;  // the method called
+  std::string_view handle;  // the class of the handle it returns
   std::unique_ptr<Gate> (*call)(QuantumCircuit&, const Qubits&, const Parameters&);
 };
 
 template <auto Method>
-constexpr MethodRow Row(GateId gate) {
+constexpr MethodRow Row(std::string_view method, GateId gate) {
   using Shape = MethodShape<decltype(Method)>;
-  return {gate, CompositeKind::kNone, {Shape::kQubits, Shape::kParameters}, &Call<Method>};
+  return {gate,   CompositeKind::kNone, {Shape::kQubits, Shape::kParameters},
+          method, Shape::kHandle,       &Call<Method>};
 }
 
 template <auto Method>
-constexpr MethodRow Row(CompositeKind composite) {
-  MethodRow row = Row<Method>(GateId::kComposite);
+constexpr MethodRow Row(std::string_view method, CompositeKind composite) {
+  MethodRow row = Row<Method>(method, GateId::kComposite);
   row.composite = composite;
   return row;
 }
 
 using QC = QuantumCircuit;
 
+#define TAVIRON_ROW(method, id) Row<&QC::method>(#method, GateId::id)
 constexpr MethodRow kMethodRows[] = {
-    Row<&QC::h>(GateId::kH),
-    Row<&QC::x>(GateId::kX),
-    Row<&QC::i>(GateId::kI),
-    Row<&QC::t>(GateId::kT),
-    Row<&QC::s>(GateId::kS),
-    Row<&QC::tdg>(GateId::kTdg),
-    Row<&QC::sdg>(GateId::kSdg),
-    Row<&QC::sx>(GateId::kSX),
-    Row<&QC::sxdg>(GateId::kSXdg),
-    Row<&QC::y>(GateId::kY),
-    Row<&QC::z>(GateId::kZ),
-    Row<&QC::reset>(GateId::kReset),
-    Row<&QC::p>(GateId::kP),
-    Row<&QC::r>(GateId::kR),
-    Row<&QC::rv>(GateId::kRV),
-    Row<&QC::rx>(GateId::kRX),
-    Row<&QC::ry>(GateId::kRY),
-    Row<&QC::rz>(GateId::kRZ),
-    Row<&QC::u>(GateId::kU),
-    Row<&QC::u0>(GateId::kU0),
-    Row<&QC::u1>(GateId::kU1),
-    Row<&QC::u2>(GateId::kU2),
-    Row<&QC::cx>(GateId::kCX),
-    Row<&QC::cy>(GateId::kCY),
-    Row<&QC::cz>(GateId::kCZ),
-    Row<&QC::ch>(GateId::kCH),
-    Row<&QC::cs>(GateId::kCS),
-    Row<&QC::csdg>(GateId::kCSdg),
-    Row<&QC::csx>(GateId::kCSX),
-    Row<&QC::cp>(GateId::kCP),
-    Row<&QC::crx>(GateId::kCRX),
-    Row<&QC::cry>(GateId::kCRY),
-    Row<&QC::crz>(GateId::kCRZ),
-    Row<&QC::cu1>(GateId::kCU1),
-    Row<&QC::cu>(GateId::kCU),
-    Row<&QC::cu3>(GateId::kCU3),
-    Row<&QC::dcx>(GateId::kDCX),
-    Row<&QC::ecr>(GateId::kECR),
-    Row<&QC::iswap>(GateId::kISwap),
-    Row<&QC::swap>(GateId::kSwap),
-    Row<&QC::rxx>(GateId::kRXX),
-    Row<&QC::ryy>(GateId::kRYY),
-    Row<&QC::rzx>(GateId::kRZX),
-    Row<&QC::rzz>(GateId::kRZZ),
-    Row<&QC::ccx>(CompositeKind::kCcx),
-    Row<&QC::ccz>(CompositeKind::kCcz),
-    Row<&QC::cswap>(CompositeKind::kCswap),
-    Row<&QC::rccx>(CompositeKind::kRccx),
-    Row<&QC::rcccx>(CompositeKind::kRc3x),
-    Row<&QC::c3sqrtx>(CompositeKind::kC3sqrtx),
-    Row<&QC::c3x>(CompositeKind::kC3x),
-    Row<&QC::c4x>(CompositeKind::kC4x),
+    TAVIRON_ROW(h, kH),
+    TAVIRON_ROW(x, kX),
+    TAVIRON_ROW(i, kI),
+    TAVIRON_ROW(t, kT),
+    TAVIRON_ROW(s, kS),
+    TAVIRON_ROW(tdg, kTdg),
+    TAVIRON_ROW(sdg, kSdg),
+    TAVIRON_ROW(sx, kSX),
+    TAVIRON_ROW(sxdg, kSXdg),
+    TAVIRON_ROW(y, kY),
+    TAVIRON_ROW(z, kZ),
+    TAVIRON_ROW(reset, kReset),
+    TAVIRON_ROW(p, kP),
+    TAVIRON_ROW(r, kR),
+    TAVIRON_ROW(rv, kRV),
+    TAVIRON_ROW(rx, kRX),
+    TAVIRON_ROW(ry, kRY),
+    TAVIRON_ROW(rz, kRZ),
+    TAVIRON_ROW(u, kU),
+    TAVIRON_ROW(u0, kU0),
+    TAVIRON_ROW(u1, kU1),
+    TAVIRON_ROW(u2, kU2),
+// The two-qubit methods; of cx and cnot, which append the same gate, the
+// first row (cx) answers.
+#define TAVIRON_TWO_QUBIT_GATE_ROW(method, id, Handle, shape, doc, matrix) \
+    TAVIRON_ROW(method, id),
+    TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_TWO_QUBIT_GATE_ROW)
+#undef TAVIRON_TWO_QUBIT_GATE_ROW
+    Row<&QC::ccx>("ccx", CompositeKind::kCcx),
+    Row<&QC::ccz>("ccz", CompositeKind::kCcz),
+    Row<&QC::cswap>("cswap", CompositeKind::kCswap),
+    Row<&QC::rccx>("rccx", CompositeKind::kRccx),
+    Row<&QC::rcccx>("rcccx", CompositeKind::kRc3x),
+    Row<&QC::c3sqrtx>("c3sqrtx", CompositeKind::kC3sqrtx),
+    Row<&QC::c3x>("c3x", CompositeKind::kC3x),
+    Row<&QC::c4x>("c4x", CompositeKind::kC4x),
 };
 
+#undef TAVIRON_ROW
+
 // Each method takes the qubits and parameters that the catalogue gives a
-// record of its gate.
+// record of its gate, and returns the handle class that the catalogue names.
 constexpr bool MethodRowsMatchTheCatalogue() {
   for (const MethodRow& row : kMethodRows) {
     if (row.gate == GateId::kComposite) continue;
     if (!InGateCatalogue(row.gate)) return false;
     const GateDescriptor& entry = GateDescriptorOf(row.gate);
     if (entry.qubits != row.arity.qubits || entry.parameters != row.arity.parameters) return false;
+    if (entry.handle != row.handle) return false;
   }
   return true;
 }
 static_assert(MethodRowsMatchTheCatalogue(),
-              "a gate method's qubits and parameters are those of its catalogue entry");
+              "a gate method's qubits, parameters and handle class are those of its catalogue entry");
+
+// The method that the catalogue names for a gate has a row here, appending
+// that gate: all but measure (which also takes a classical bit) and barrier
+// (any number of qubits), which are not called by id.
+constexpr bool EveryCatalogueMethodHasARow() {
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    if (entry.method.empty() || entry.qubits == 0 || entry.id == GateId::kMeasure) continue;
+    bool found = false;
+    for (const MethodRow& row : kMethodRows) {
+      found = found || (row.gate == entry.id && row.method == entry.method);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EveryCatalogueMethodHasARow(),
+              "the method that the catalogue names for a gate is a row of kMethodRows");
 
 const MethodRow* FindRow(GateId gate, CompositeKind composite) {
   for (const MethodRow& row : kMethodRows) {

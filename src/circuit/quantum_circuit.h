@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "circuit/composite_name_index.h"
+#include "circuit/gate_methods.h"
+#include "circuit/gate_table_macros.h"
 #include "circuit/registers.h"
 #include "foundation/gate.h"
 #include "foundation/gate_record.h"
@@ -185,40 +187,13 @@ class QuantumCircuit {
 
   // One-qubit gates with constant matrices: int, list and register forms.
   // Each gate's three forms are one row of TAVIRON_CONSTANT_ONE_QUBIT_GATES
-  // in quantum_circuit_one_qubit_constant_gates.cc.
-  std::unique_ptr<HGate> h(uint64_t qubit, std::string label = "");
-  std::unique_ptr<HGate> h_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<HGate> h_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<XGate> x(uint64_t qubit, std::string label = "");
-  std::unique_ptr<XGate> x_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<XGate> x_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<IGate> i(uint64_t qubit, std::string label = "");
-  std::unique_ptr<IGate> i_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<IGate> i_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<TGate> t(uint64_t qubit, std::string label = "");
-  std::unique_ptr<TGate> t_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<TGate> t_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SGate> s(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SGate> s_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SGate> s_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<TdgGate> tdg(uint64_t qubit, std::string label = "");
-  std::unique_ptr<TdgGate> tdg_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<TdgGate> tdg_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SdgGate> sdg(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SdgGate> sdg_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SdgGate> sdg_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SXGate> sx(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SXGate> sx_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SXGate> sx_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<SXdgGate> sxdg(uint64_t qubit, std::string label = "");
-  std::unique_ptr<SXdgGate> sxdg_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<SXdgGate> sxdg_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<YGate> y(uint64_t qubit, std::string label = "");
-  std::unique_ptr<YGate> y_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<YGate> y_register(const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<ZGate> z(uint64_t qubit, std::string label = "");
-  std::unique_ptr<ZGate> z_list(std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<ZGate> z_register(const QuantumRegister& qr, std::string label = "");
+  // (gate_methods.h), defined in quantum_circuit_one_qubit_constant_gates.cc.
+#define TAVIRON_DECLARE_CONSTANT_ONE_QUBIT_GATE(method, appender, id, matrix, Handle, names, doc) \
+  std::unique_ptr<Handle> method(uint64_t qubit, std::string label = "");                       \
+  std::unique_ptr<Handle> method##_list(std::vector<int64_t> qubits, std::string label = "");   \
+  std::unique_ptr<Handle> method##_register(const QuantumRegister& qr, std::string label = "");
+  TAVIRON_CONSTANT_ONE_QUBIT_GATES(TAVIRON_DECLARE_CONSTANT_ONE_QUBIT_GATE)
+#undef TAVIRON_DECLARE_CONSTANT_ONE_QUBIT_GATE
 
   // Measurement, reset and barrier: quantum_circuit_measure_reset_barrier.cc.
   // Measure, reset and the list form of barrier refuse a qubit the circuit
@@ -236,73 +211,30 @@ class QuantumCircuit {
   int32_t barrier_list(std::vector<int64_t> qubit_list, std::string label = "");
   static constexpr int32_t BarrierNothingAppended = -2147483628;
 
-  // Two-qubit gates; the first qubit (the control) is the matrix's low bit. cx
-  // and cu1 are written out in quantum_circuit_two_qubit_gates.cc; every other
-  // one is a row of TAVIRON_TWO_QUBIT_GATES there.
-  std::unique_ptr<CXGate> cx(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CXGate> cnot(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CYGate> cy(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CZGate> cz(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CHGate> ch(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CSGate> cs(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CSdgGate> csdg(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CSXGate> csx(uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CPGate> cp(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CRXGate> crx(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CRYGate> cry(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CRZGate> crz(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CU1Gate> cu1(double theta, uint64_t control_qubit, uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CUGate> cu(double theta, double phi, double lambda, double gamma, uint64_t control_qubit,
-                             uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<CU3Gate> cu3(double theta, double phi, double lambda, uint64_t control_qubit,
-                               uint64_t target_qubit, std::string label = "");
-  std::unique_ptr<DCXGate> dcx(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<ECRGate> ecr(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<ISWAPGate> iswap(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<SWAPGate> swap(uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RXXGate> rxx(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RYYGate> ryy(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RZXGate> rzx(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
-  std::unique_ptr<RZZGate> rzz(double theta, uint64_t qubit1, uint64_t qubit2, std::string label = "");
+  // Two-qubit gates; the first qubit (the control) is the matrix's low bit.
+  // Each is a row of TAVIRON_TWO_QUBIT_GATE_METHODS (gate_methods.h), which
+  // declares it here and defines it in quantum_circuit_two_qubit_gates.cc.
+#define TAVIRON_DECLARE_TWO_QUBIT_GATE_METHOD(method, id, Handle, shape, doc, matrix) \
+  std::unique_ptr<Handle> method(TAVIRON_SHAPE_ANGLES_##shape uint64_t first,       \
+                                 uint64_t second, std::string label = "");
+  TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_DECLARE_TWO_QUBIT_GATE_METHOD)
+#undef TAVIRON_DECLARE_TWO_QUBIT_GATE_METHOD
 
   // One-qubit gates with computed matrices: the angles come first, then the
   // int, list or register operand. Each gate's three forms are one row of
-  // TAVIRON_COMPUTED_ONE_QUBIT_GATES in
+  // TAVIRON_COMPUTED_ONE_QUBIT_GATES (gate_methods.h), defined in
   // quantum_circuit_computed_one_qubit_gates.cc. u3 appends the record of u
   // (GateId::kU); u0 is the identity whatever its angle.
-  std::unique_ptr<PhaseGate> p(double theta, uint64_t qubit, std::string label = "");
-  std::unique_ptr<PhaseGate> p_list(double theta, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<PhaseGate> p_register(double theta, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RGate> r(double theta, double phi, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RGate> r_list(double theta, double phi, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RGate> r_register(double theta, double phi, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RVGate> rv(double vx, double vy, double vz, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RVGate> rv_list(double vx, double vy, double vz, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RVGate> rv_register(double vx, double vy, double vz, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RXGate> rx(double theta, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RXGate> rx_list(double theta, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RXGate> rx_register(double theta, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RYGate> ry(double theta, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RYGate> ry_list(double theta, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RYGate> ry_register(double theta, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<RZGate> rz(double phi, uint64_t qubit, std::string label = "");
-  std::unique_ptr<RZGate> rz_list(double phi, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<RZGate> rz_register(double phi, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<UGate> u(double theta, double phi, double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<UGate> u_list(double theta, double phi, double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<UGate> u_register(double theta, double phi, double lambda, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U0Gate> u0(double gamma, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U0Gate> u0_list(double gamma, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U0Gate> u0_register(double gamma, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U1Gate> u1(double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U1Gate> u1_list(double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U1Gate> u1_register(double lambda, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U2Gate> u2(double phi, double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U2Gate> u2_list(double phi, double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U2Gate> u2_register(double phi, double lambda, const QuantumRegister& qr, std::string label = "");
-  std::unique_ptr<U3Gate> u3(double theta, double phi, double lambda, uint64_t qubit, std::string label = "");
-  std::unique_ptr<U3Gate> u3_list(double theta, double phi, double lambda, std::vector<int64_t> qubits, std::string label = "");
-  std::unique_ptr<U3Gate> u3_register(double theta, double phi, double lambda, const QuantumRegister& qr, std::string label = "");
+#define TAVIRON_DECLARE_COMPUTED_ONE_QUBIT_GATE(method, appender, Handle, parameters, arguments, \
+                                                names, doc)                                      \
+  std::unique_ptr<Handle> method(TAVIRON_UNPARENTHESIZE parameters, uint64_t qubit,              \
+                                 std::string label = "");                                        \
+  std::unique_ptr<Handle> method##_list(TAVIRON_UNPARENTHESIZE parameters,                       \
+                                        std::vector<int64_t> qubits, std::string label = "");    \
+  std::unique_ptr<Handle> method##_register(TAVIRON_UNPARENTHESIZE parameters,                   \
+                                            const QuantumRegister& qr, std::string label = "");
+  TAVIRON_COMPUTED_ONE_QUBIT_GATES(TAVIRON_DECLARE_COMPUTED_ONE_QUBIT_GATE)
+#undef TAVIRON_DECLARE_COMPUTED_ONE_QUBIT_GATE
 
   // Three-qubit composites: one composite record whose body holds the
   // decomposition; the handle holds the composite alone. An empty label

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "circuit/append_core.h"
+#include "circuit/gate_methods.h"
 #include "circuit/gate_matrices.h"
 #include "circuit/gate_table_macros.h"
 #include "circuit/quantum_circuit.h"
@@ -104,24 +105,9 @@ int32_t AppendU3(QuantumCircuit& circuit, double theta, double phi,
                  std::move(label));
 }
 
-// method, appender, handle class, (angle parameters), (angle arguments)
-#define TAVIRON_COMPUTED_ONE_QUBIT_GATES(X)                                   \
-  X(p, AppendP, PhaseGate, (double theta), (theta))                           \
-  X(r, AppendR, RGate, (double theta, double phi), (theta, phi))              \
-  X(rv, AppendRV, RVGate, (double vx, double vy, double vz), (vx, vy, vz))    \
-  X(rx, AppendRX, RXGate, (double theta), (theta))                            \
-  X(ry, AppendRY, RYGate, (double theta), (theta))                            \
-  X(rz, AppendRZ, RZGate, (double phi), (phi))                                \
-  X(u, AppendU, UGate, (double theta, double phi, double lambda),             \
-    (theta, phi, lambda))                                                     \
-  X(u0, AppendU0, U0Gate, (double gamma), (gamma))                            \
-  X(u1, AppendU1, U1Gate, (double lambda), (lambda))                          \
-  X(u2, AppendU2, U2Gate, (double phi, double lambda), (phi, lambda))         \
-  X(u3, AppendU3, U3Gate, (double theta, double phi, double lambda),          \
-    (theta, phi, lambda))
-
 #define TAVIRON_DEFINE_COMPUTED_ONE_QUBIT_GATE(method, appender, Handle,       \
-                                               parameters, arguments)          \
+                                               parameters, arguments, names,   \
+                                               doc)                            \
   std::unique_ptr<Handle> QuantumCircuit::method(                              \
       TAVIRON_UNPARENTHESIZE parameters, uint64_t qubit, std::string label) {  \
     return ApplyToQubit<Handle>(                                               \

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "circuit/append_core.h"
+#include "circuit/gate_methods.h"
 #include "circuit/decomposition_steps.h"
 #include "circuit/gray_code_multi_control.h"
 #include "circuit/quantum_circuit.h"
@@ -138,11 +139,6 @@ std::unique_ptr<MCPGate> QuantumCircuit::mcp(double lambda,
 
 // method, handle class, default label, decomposition plan: the
 // multi-controlled rotations, whose use_basis_gates is never read.
-#define TAVIRON_MULTI_CONTROLLED_ROTATIONS(X)  \
-  X(mcrx, MCRXGate, "mcrx", RotationXPlan)     \
-  X(mcry, MCRYGate, "mcry", RotationYPlan)     \
-  X(mcrz, MCRZGate, "mcrz", RotationZPlan)
-
 #define TAVIRON_DEFINE_MULTI_CONTROLLED_ROTATION(method, Handle,               \
                                                  default_label, plan)          \
   std::unique_ptr<Handle> QuantumCircuit::method(                              \

@@ -4,28 +4,15 @@
 #include <utility>
 
 #include "circuit/append_core.h"
+#include "circuit/gate_methods.h"
 #include "circuit/quantum_circuit.h"
 #include "circuit/qubit_operand_forms.h"
 #include "foundation/gate_matrix_constants.h"
 
 namespace taviron {
 
-// method, appender, gate id (GateId), constant matrix, handle class
-#define TAVIRON_CONSTANT_ONE_QUBIT_GATES(X) \
-  X(h, AppendH, kH, MatrixH, HGate)          \
-  X(x, AppendX, kX, MatrixX, XGate)          \
-  X(i, AppendI, kI, MatrixI, IGate)          \
-  X(t, AppendT, kT, MatrixT, TGate)          \
-  X(s, AppendS, kS, MatrixS, SGate)          \
-  X(tdg, AppendTdg, kTdg, MatrixTdg, TdgGate)  \
-  X(sdg, AppendSdg, kSdg, MatrixSdg, SdgGate)  \
-  X(sx, AppendSX, kSX, MatrixSX, SXGate)      \
-  X(sxdg, AppendSXdg, kSXdg, MatrixSXdg, SXdgGate) \
-  X(y, AppendY, kY, MatrixY, YGate)         \
-  X(z, AppendZ, kZ, MatrixZ, ZGate)
-
 #define TAVIRON_DEFINE_CONSTANT_ONE_QUBIT_GATE(method, appender, type_id,      \
-                                               matrix, Handle)                 \
+                                               matrix, Handle, names, doc)     \
   int32_t appender(QuantumCircuit& circuit, uint64_t qubit,                    \
                    GateRecordList& destination, std::string label) {           \
     return AppendOneQubitRecord(circuit, GateId::type_id,                              \

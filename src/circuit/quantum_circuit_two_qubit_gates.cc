@@ -1,15 +1,15 @@
-// The two-qubit gate methods and the cx and cu1 appenders. Every matrix is
-// 4x4 over the basis index 2 * (second qubit) + (first qubit): the first
-// qubit argument, the control of a controlled gate, is the low bit. The
-// computed matrices come from gate_matrices.h.
+// The two-qubit gate methods, one a row of TAVIRON_TWO_QUBIT_GATE_METHODS
+// (gate_methods.h), and the cx and cu1 appenders of the decompositions.
 
+#include <complex>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "circuit/append_core.h"
 #include "circuit/gate_matrices.h"
-#include "circuit/gate_table_macros.h"
+#include "circuit/gate_methods.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/gate_matrix_constants.h"
 
@@ -18,6 +18,21 @@ namespace taviron {
 namespace {
 
 const GateMatrixConstants& Constants() { return GateMatrixConstants::Get(); }
+
+// Entries that a row's matrix may be written with (gate_methods.h).
+constexpr double kRoot = 0.7071067811865476;  // the double nearest 1/sqrt(2)
+constexpr double kHalf = 0.5;
+constexpr std::complex<double> kI{0.0, 1.0};
+
+// A 4x4 matrix written row by row.
+[[maybe_unused]] MatrixXcd RowMajor4x4(std::initializer_list<std::complex<double>> entries) {
+  MatrixXcd matrix(4, 4);
+  auto entry = entries.begin();
+  for (Eigen::Index row = 0; row < 4; ++row) {
+    for (Eigen::Index col = 0; col < 4; ++col) matrix(row, col) = *entry++;
+  }
+  return matrix;
+}
 
 // A new handle of class Handle with `label`, holding the record just
 // appended to the circuit's gates.
@@ -48,60 +63,14 @@ int32_t AppendCU1(QuantumCircuit& circuit, double angle,
                               std::move(label));
 }
 
-std::unique_ptr<CXGate> QuantumCircuit::cx(uint64_t control_qubit,
-                                           uint64_t target_qubit,
-                                           std::string label) {
-  AppendCX(*this, control_qubit, target_qubit, *gates_, label);
-  return HandleOfLastGate<CXGate>(*this, std::move(label));
-}
-
-std::unique_ptr<CU1Gate> QuantumCircuit::cu1(double theta,
-                                             uint64_t control_qubit,
-                                             uint64_t target_qubit,
-                                             std::string label) {
-  AppendCU1(*this, theta, control_qubit, target_qubit, *gates_, label);
-  return HandleOfLastGate<CU1Gate>(*this, std::move(label));
-}
-
-// method, gate id (GateId), handle class, (angle parameters, each followed by a
-// comma), (angle arguments: the record's params), matrix. Each method appends
-// one record on (first, second) to the circuit's gates.
-#define TAVIRON_TWO_QUBIT_GATES(X)                                             \
-  X(cnot, kCX, CXGate, (), (), Constants().MatrixCX)                            \
-  X(cy, kCY, CYGate, (), (), Constants().MatrixCY)                              \
-  X(cz, kCZ, CZGate, (), (), Constants().MatrixCZ)                              \
-  X(ch, kCH, CHGate, (), (), Constants().MatrixCH)                              \
-  X(cs, kCS, CSGate, (), (), Constants().MatrixCS)                              \
-  X(csdg, kCSdg, CSdgGate, (), (), Constants().MatrixCSdg)                        \
-  X(csx, kCSX, CSXGate, (), (), Constants().MatrixCSX)                           \
-  X(dcx, kDCX, DCXGate, (), (), Constants().MatrixDCX)                           \
-  X(ecr, kECR, ECRGate, (), (), ECRMatrix())                                     \
-  X(iswap, kISwap, ISWAPGate, (), (), Constants().MatrixISWAP)                     \
-  X(swap, kSwap, SWAPGate, (), (), Constants().MatrixSWAP)                        \
-  X(cp, kCP, CPGate, (double theta, ), (theta), CPMatrix(theta))                \
-  X(crx, kCRX, CRXGate, (double theta, ), (theta), CRXMatrix(theta))             \
-  X(cry, kCRY, CRYGate, (double theta, ), (theta), CRYMatrix(theta))             \
-  X(crz, kCRZ, CRZGate, (double theta, ), (theta), CRZMatrix(theta))             \
-  X(rxx, kRXX, RXXGate, (double theta, ), (theta), RXXMatrix(theta))             \
-  X(ryy, kRYY, RYYGate, (double theta, ), (theta), RYYMatrix(theta))             \
-  X(rzx, kRZX, RZXGate, (double theta, ), (theta), RZXMatrix(theta))             \
-  X(rzz, kRZZ, RZZGate, (double theta, ), (theta), RZZMatrix(theta))             \
-  X(cu, kCU, CUGate,                                                            \
-    (double theta, double phi, double lambda, double gamma, ),                 \
-    (theta, phi, lambda, gamma), CUMatrix(theta, phi, lambda, gamma))          \
-  X(cu3, kCU3, CU3Gate, (double theta, double phi, double lambda, ),             \
-    (theta, phi, lambda), CU3Matrix(theta, phi, lambda))
-
-#define TAVIRON_DEFINE_TWO_QUBIT_GATE(method, type_id, Handle, parameters,    \
-                                      arguments, matrix)                      \
-  std::unique_ptr<Handle> QuantumCircuit::method(                             \
-      TAVIRON_UNPARENTHESIZE parameters uint64_t first, uint64_t second,      \
-      std::string label) {                                                    \
-    AppendTwoQubitRecord(*this, GateId::type_id, matrix, first, second,               \
-                         {TAVIRON_UNPARENTHESIZE arguments}, *gates_, label);   \
-    return HandleOfLastGate<Handle>(*this, std::move(label));                 \
+#define TAVIRON_DEFINE_TWO_QUBIT_GATE_METHOD(method, type_id, Handle, shape, doc, matrix)    \
+  std::unique_ptr<Handle> QuantumCircuit::method(TAVIRON_SHAPE_ANGLES_##shape uint64_t first, \
+                                                 uint64_t second, std::string label) {        \
+    AppendTwoQubitRecord(*this, GateId::type_id, matrix, first, second,                       \
+                         {TAVIRON_SHAPE_ANGLE_ARGUMENTS_##shape}, *gates_, label);               \
+    return HandleOfLastGate<Handle>(*this, std::move(label));                                 \
   }
-TAVIRON_TWO_QUBIT_GATES(TAVIRON_DEFINE_TWO_QUBIT_GATE)
-#undef TAVIRON_DEFINE_TWO_QUBIT_GATE
+TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_DEFINE_TWO_QUBIT_GATE_METHOD)
+#undef TAVIRON_DEFINE_TWO_QUBIT_GATE_METHOD
 
 }  // namespace taviron

@@ -2,13 +2,15 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "circuit/gate_methods.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/exceptions.h"
 #include "foundation/gate_matrix_constants.h"
@@ -64,113 +66,106 @@ MatrixXcd U(double theta, double phi, double lambda) {
 
 constexpr double kTheta = 0.7, kPhi = -1.1, kLambda = 2.3, kGamma = 0.4;
 
-using Apply = std::function<std::unique_ptr<Gate>(QuantumCircuit&, uint64_t, uint64_t)>;
-
-struct TwoQubitCase {
-  std::string name;
-  Apply apply;
+// The independent reference of each method: the parameters its record
+// holds and its matrix, at the angles kTheta, kPhi, kLambda and kGamma.
+struct Reference {
   GateId gate_type;
   std::vector<double> params;
-  MatrixXcd reference;
-  std::type_index handle_type;
+  MatrixXcd matrix;
 };
 
-template <class Handle>
-TwoQubitCase Case(std::string name,
-                  std::function<std::unique_ptr<Handle>(QuantumCircuit&, uint64_t, uint64_t)> apply,
-                  GateId gate_type, std::vector<double> params, MatrixXcd reference) {
-  return TwoQubitCase{std::move(name),
-                      [apply](QuantumCircuit& c, uint64_t a, uint64_t b) -> std::unique_ptr<Gate> {
-                        return apply(c, a, b);
-                      },
-                      gate_type,
-                      std::move(params),
-                      std::move(reference),
-                      std::type_index(typeid(Handle))};
-}
-
-#define PLAIN(method, Handle) \
-  std::function<std::unique_ptr<Handle>(QuantumCircuit&, uint64_t, uint64_t)>( \
-      [](QuantumCircuit& c, uint64_t a, uint64_t b) { return c.method(a, b, "lbl"); })
-#define ANGLE(method, Handle) \
-  std::function<std::unique_ptr<Handle>(QuantumCircuit&, uint64_t, uint64_t)>( \
-      [](QuantumCircuit& c, uint64_t a, uint64_t b) { return c.method(kTheta, a, b, "lbl"); })
-
-const std::vector<TwoQubitCase>& Cases() {
+const std::map<std::string, Reference>& References() {
   const double r = 0.7071067811865476;
   const MatrixXcd h = M2(r, r, r, -r);
   const MatrixXcd cx = Controlled(kX);
   const MatrixXcd reverse_cx = Kron(kP0, kId) + Kron(kP1, kX);
   const MatrixXcd i4 = MatrixXcd::Identity(4, 4);
-  static const std::vector<TwoQubitCase> cases = {
-      Case("cx", PLAIN(cx, CXGate), GateId::kCX, {}, cx),
-      Case("cnot", PLAIN(cnot, CXGate), GateId::kCX, {}, cx),
-      Case("cy", PLAIN(cy, CYGate), GateId::kCY, {}, Controlled(kY)),
-      Case("cz", PLAIN(cz, CZGate), GateId::kCZ, {}, Controlled(kZ)),
-      Case("ch", PLAIN(ch, CHGate), GateId::kCH, {}, Controlled(h)),
-      Case("cs", PLAIN(cs, CSGate), GateId::kCS, {}, Controlled(M2(1, 0, 0, kI))),
-      Case("csdg", PLAIN(csdg, CSdgGate), GateId::kCSdg, {}, Controlled(M2(1, 0, 0, -kI))),
-      Case("csx", PLAIN(csx, CSXGate), GateId::kCSX, {},
-           Controlled(M2(Complex(0.5, 0.5), Complex(0.5, -0.5), Complex(0.5, -0.5),
-                         Complex(0.5, 0.5)))),
-      Case("dcx", PLAIN(dcx, DCXGate), GateId::kDCX, {}, reverse_cx * cx),
-      Case("ecr", PLAIN(ecr, ECRGate), GateId::kECR, {}, r * (Kron(kId, kX) - Kron(kX, kY))),
-      Case("iswap", PLAIN(iswap, ISWAPGate), GateId::kISwap, {},
-           0.5 * (i4 + Kron(kZ, kZ)) + 0.5 * kI * (Kron(kX, kX) + Kron(kY, kY))),
-      Case("swap", PLAIN(swap, SWAPGate), GateId::kSwap, {},
-           0.5 * (i4 + Kron(kX, kX) + Kron(kY, kY) + Kron(kZ, kZ))),
-      Case("cp", ANGLE(cp, CPGate), GateId::kCP, {kTheta}, Controlled(M2(1, 0, 0, E(kTheta)))),
-      Case("crx", ANGLE(crx, CRXGate), GateId::kCRX, {kTheta}, Controlled(std::cos(kTheta / 2) * kId -
-                                                                 kI * std::sin(kTheta / 2) * kX)),
-      Case("cry", ANGLE(cry, CRYGate), GateId::kCRY, {kTheta}, Controlled(std::cos(kTheta / 2) * kId -
-                                                                 kI * std::sin(kTheta / 2) * kY)),
-      Case("crz", ANGLE(crz, CRZGate), GateId::kCRZ, {kTheta},
-           Controlled(M2(E(-kTheta / 2), 0, 0, E(kTheta / 2)))),
-      Case("rxx", ANGLE(rxx, RXXGate), GateId::kRXX, {kTheta}, PauliExp(kTheta, Kron(kX, kX))),
-      Case("ryy", ANGLE(ryy, RYYGate), GateId::kRYY, {kTheta}, PauliExp(kTheta, Kron(kY, kY))),
+  static const std::map<std::string, Reference> references = {
+      {"cx", {GateId::kCX, {}, cx}},
+      {"cnot", {GateId::kCX, {}, cx}},
+      {"cy", {GateId::kCY, {}, Controlled(kY)}},
+      {"cz", {GateId::kCZ, {}, Controlled(kZ)}},
+      {"ch", {GateId::kCH, {}, Controlled(h)}},
+      {"cs", {GateId::kCS, {}, Controlled(M2(1, 0, 0, kI))}},
+      {"csdg", {GateId::kCSdg, {}, Controlled(M2(1, 0, 0, -kI))}},
+      {"csx", {GateId::kCSX, {},
+               Controlled(M2(Complex(0.5, 0.5), Complex(0.5, -0.5), Complex(0.5, -0.5),
+                             Complex(0.5, 0.5)))}},
+      {"dcx", {GateId::kDCX, {}, reverse_cx * cx}},
+      {"ecr", {GateId::kECR, {}, r * (Kron(kId, kX) - Kron(kX, kY))}},
+      {"iswap", {GateId::kISwap, {},
+                 0.5 * (i4 + Kron(kZ, kZ)) + 0.5 * kI * (Kron(kX, kX) + Kron(kY, kY))}},
+      {"swap", {GateId::kSwap, {}, 0.5 * (i4 + Kron(kX, kX) + Kron(kY, kY) + Kron(kZ, kZ))}},
+      {"cp", {GateId::kCP, {kTheta}, Controlled(M2(1, 0, 0, E(kTheta)))}},
+      {"crx", {GateId::kCRX, {kTheta},
+               Controlled(std::cos(kTheta / 2) * kId - kI * std::sin(kTheta / 2) * kX)}},
+      {"cry", {GateId::kCRY, {kTheta},
+               Controlled(std::cos(kTheta / 2) * kId - kI * std::sin(kTheta / 2) * kY)}},
+      {"crz", {GateId::kCRZ, {kTheta}, Controlled(M2(E(-kTheta / 2), 0, 0, E(kTheta / 2)))}},
+      {"rxx", {GateId::kRXX, {kTheta}, PauliExp(kTheta, Kron(kX, kX))}},
+      {"ryy", {GateId::kRYY, {kTheta}, PauliExp(kTheta, Kron(kY, kY))}},
       // Z on the first qubit, X on the second.
-      Case("rzx", ANGLE(rzx, RZXGate), GateId::kRZX, {kTheta}, PauliExp(kTheta, Kron(kX, kZ))),
-      Case("rzz", ANGLE(rzz, RZZGate), GateId::kRZZ, {kTheta}, PauliExp(kTheta, Kron(kZ, kZ))),
-      Case("cu",
-           std::function<std::unique_ptr<CUGate>(QuantumCircuit&, uint64_t, uint64_t)>(
-               [](QuantumCircuit& c, uint64_t a, uint64_t b) {
-                 return c.cu(kTheta, kPhi, kLambda, kGamma, a, b, "lbl");
-               }),
-           GateId::kCU, {kTheta, kPhi, kLambda, kGamma}, Controlled(E(kGamma) * U(kTheta, kPhi, kLambda))),
-      Case("cu3",
-           std::function<std::unique_ptr<CU3Gate>(QuantumCircuit&, uint64_t, uint64_t)>(
-               [](QuantumCircuit& c, uint64_t a, uint64_t b) {
-                 return c.cu3(kTheta, kPhi, kLambda, a, b, "lbl");
-               }),
-           GateId::kCU3, {kTheta, kPhi, kLambda}, Controlled(U(kTheta, kPhi, kLambda))),
+      {"rzx", {GateId::kRZX, {kTheta}, PauliExp(kTheta, Kron(kX, kZ))}},
+      {"rzz", {GateId::kRZZ, {kTheta}, PauliExp(kTheta, Kron(kZ, kZ))}},
+      {"cu", {GateId::kCU, {kTheta, kPhi, kLambda, kGamma},
+              Controlled(E(kGamma) * U(kTheta, kPhi, kLambda))}},
+      {"cu3", {GateId::kCU3, {kTheta, kPhi, kLambda}, Controlled(U(kTheta, kPhi, kLambda))}},
       // The cu1 record holds the angle itself in (3,3).
-      Case("cu1", ANGLE(cu1, CU1Gate), GateId::kCU1, {kTheta},
-           (MatrixXcd(4, 4) << 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, kTheta).finished()),
+      {"cu1", {GateId::kCU1, {kTheta},
+               (MatrixXcd(4, 4) << 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, kTheta).finished()}},
   };
+  return references;
+}
+
+using Apply = std::function<std::unique_ptr<Gate>(QuantumCircuit&, uint64_t, uint64_t)>;
+
+struct TwoQubitCase {
+  std::string name;
+  Apply apply;  // the method at the reference angles, labelled "lbl"
+};
+
+// Every row of the method table.
+const std::vector<TwoQubitCase>& Cases() {
+#define TAVIRON_TWO_QUBIT_CASE(method, id, Handle, shape, doc, matrix)                     \
+  {#method, [](QuantumCircuit& c, uint64_t a, uint64_t b) -> std::unique_ptr<Gate> {      \
+     [[maybe_unused]] const double theta = kTheta, phi = kPhi, lambda = kLambda,           \
+                                   gamma = kGamma;                                         \
+     return c.method(TAVIRON_SHAPE_ANGLE_ARGUMENTS_##shape a, b, "lbl");                   \
+   }},
+  static const std::vector<TwoQubitCase> cases = {
+      TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_TWO_QUBIT_CASE)};
+#undef TAVIRON_TWO_QUBIT_CASE
   return cases;
 }
 
 TEST(TwoQubitGatesTest, EveryGateAgainstItsKroneckerReference) {
-  ASSERT_EQ(Cases().size(), 23u);
+  std::set<std::string> methods;
   for (const TwoQubitCase& c : Cases()) {
     SCOPED_TRACE(c.name);
+    methods.insert(c.name);
+    const auto found = References().find(c.name);
+    ASSERT_NE(found, References().end()) << "no reference matrix for " << c.name;
+    const Reference& reference = found->second;
     QuantumCircuit circuit(3);
     std::unique_ptr<Gate> handle = c.apply(circuit, 2, 0);
     ASSERT_EQ(circuit.gates().size(), 1u);
     const GateRecord& record = *circuit.gates()[0];
-    EXPECT_EQ(record.gate_type, c.gate_type);
+    EXPECT_EQ(record.gate_type, reference.gate_type);
     EXPECT_EQ(record.qubits, (std::vector<uint64_t>{2, 0}));
-    EXPECT_EQ(record.params, c.params);
+    EXPECT_EQ(record.params, reference.params);
     EXPECT_EQ(record.label, "lbl");
     EXPECT_TRUE(record.clbits.empty());
     ASSERT_EQ(record.matrix.rows(), 4);
     ASSERT_EQ(record.matrix.cols(), 4);
-    EXPECT_LT((record.matrix - c.reference).cwiseAbs().maxCoeff(), 1e-15)
-        << record.matrix << "\nexpected\n" << c.reference;
-    EXPECT_EQ(std::type_index(typeid(*handle)), c.handle_type);
+    EXPECT_LT((record.matrix - reference.matrix).cwiseAbs().maxCoeff(), 1e-15)
+        << record.matrix << "\nexpected\n" << reference.matrix;
     EXPECT_EQ(handle->label, "lbl");
     EXPECT_EQ(handle->records, circuit.gates());
     EXPECT_EQ(circuit.active_qubits(), (std::vector<int64_t>{1, 0, 1}));
+  }
+  // A reference without its method is a method lost from the table.
+  for (const auto& [name, reference] : References()) {
+    EXPECT_EQ(methods.count(name), 1u) << name << " has a reference but no method";
   }
 }
 

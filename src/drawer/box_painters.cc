@@ -10,7 +10,7 @@
 namespace taviron {
 
 uint64_t TextCanvas::DrawBox(uint64_t wire, uint64_t x, const std::string& s) {
-  if (measuring) return s.size() + 4;
+  if (measuring_) return s.size() + 4;
   const int64_t top = TopRow(wire);
   const int64_t mid = WireRow(wire);
   const int64_t bottom = BottomRow(wire);
@@ -45,7 +45,7 @@ uint64_t TextCanvas::DrawSingleQubitGate(const GateRecord& record, uint64_t q,
   const bool conditioned = record.conditioned && draw_condition;
   const std::string condition = conditioned ? ConditionText(record) : "";
   const uint64_t lc = condition.size();
-  if (measuring) {
+  if (measuring_) {
     const uint64_t a = std::max<uint64_t>(t.size(), lc) + 4;
     return a / 2 < lc ? lc + a / 2 : a;
   }
@@ -88,8 +88,8 @@ uint64_t TextCanvas::DrawSingleQubitGate(const GateRecord& record, uint64_t q,
   PutText(LastRow(), k, condition);
   const uint64_t end = std::max(x + b, k + lc);
   PutRun(mid, x + b, end, glyph::kWire);
-  gate_wires.push_back(q);
-  DrawIdleWires(gate_wires, x, end);
+  gate_wires_.push_back(q);
+  DrawIdleWires(gate_wires_, x, end);
   PutColumn(k, mid + 2, ClassicalRow() - 1, glyph::kVertical);
   Put(ClassicalRow(), k, glyph::kConditionJoin);
   return end - x;
@@ -116,7 +116,7 @@ uint64_t TextCanvas::DrawMultiWireBox(const GateRecord& record,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = (f / 2 < lc ? lc + f / 2 : f) + 1;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   const int64_t top = TopRow(top_wire);
   const int64_t bottom = BottomRow(bottom_wire);
@@ -163,7 +163,7 @@ uint64_t TextCanvas::DrawMeasure(const GateRecord& record, uint64_t q,
   const std::string condition = ConditionText(record);
   const uint64_t longest = std::max(bit.size(), condition.size());
   const uint64_t width = h < longest ? h + longest : b;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   Put(BottomRow(q), x + h, glyph::kMeasureDown);
   if (!record.conditioned) {
@@ -171,7 +171,7 @@ uint64_t TextCanvas::DrawMeasure(const GateRecord& record, uint64_t q,
   } else {
     // The bit number moves up to the gap row above the classical row, past
     // the measure box's own bottom when that lies there.
-    const int64_t row = static_cast<int64_t>(row_count) - 3;
+    const int64_t row = static_cast<int64_t>(row_count_) - 3;
     const uint64_t start = At(row, x + h + 1) == glyph::kWire ? x + h + 3 : x + h + 1;
     PutText(row, start, bit);
     PutText(LastRow(), x + h, condition);
@@ -184,7 +184,7 @@ uint64_t TextCanvas::DrawMeasure(const GateRecord& record, uint64_t q,
 }
 
 uint64_t TextCanvas::DrawBarrier(uint64_t q, uint64_t x) {
-  if (measuring) return 3;
+  if (measuring_) return 3;
   Put(WireRow(q), x, glyph::kWire);
   Put(WireRow(q), x + 2, glyph::kWire);
   PutColumn(x + 1, TopRow(q), BottomRow(q), glyph::kBarrier);

@@ -34,10 +34,10 @@ void TextCanvas::Print(const std::string& filename,
     WriteCodeUnit(file, u'\uFEFF');
   }
   uint64_t segment_start = 0;
-  for (uint64_t segment_end : fold_breaks) {
+  for (uint64_t segment_end : fold_breaks_) {
     if (segment_end < segment_start) continue;
     const uint64_t length = segment_end - segment_start + 1;
-    for (const std::u16string& row : rows) {
+    for (const std::u16string& row : rows_) {
       std::u16string line =
           segment_start < row.size() ? row.substr(segment_start, length) : u"";
       line.resize(length, glyph::kBlank);

@@ -64,7 +64,7 @@ uint64_t TextCanvas::DrawControlledTarget(const GateRecord& record, uint64_t c,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = b / 2 < lc ? b / 2 + lc : b;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   JoinControlToBox(c, t, k, x, width, control_above);
   if (record.conditioned) {
@@ -90,7 +90,7 @@ uint64_t TextCanvas::DrawControlledLabel(uint64_t control, uint64_t target,
 uint64_t TextCanvas::DrawLabelBoxControlAbove(uint64_t c, uint64_t t,
                                               uint64_t x, const std::string& s) {
   const uint64_t width = DrawBox(t, x, s);
-  if (measuring) return width;
+  if (measuring_) return width;
   JoinControlToBox(c, t, x + width / 2, x, width, true);
   return width;
 }
@@ -98,7 +98,7 @@ uint64_t TextCanvas::DrawLabelBoxControlAbove(uint64_t c, uint64_t t,
 uint64_t TextCanvas::DrawLabelBoxControlBelow(uint64_t c, uint64_t t,
                                               uint64_t x, const std::string& s) {
   const uint64_t width = DrawBox(t, x, s);
-  if (measuring) return width;
+  if (measuring_) return width;
   JoinControlToBox(c, t, x + width / 2, x, width, false);
   return width;
 }
@@ -116,7 +116,7 @@ uint64_t TextCanvas::DrawToffoli(const GateRecord& record, uint64_t c1,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = b / 2 < lc ? b / 2 + lc : b;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   if (!both_below && !both_above) {
     // The target lies between the controls.
@@ -129,10 +129,10 @@ uint64_t TextCanvas::DrawToffoli(const GateRecord& record, uint64_t c1,
     Put(BottomRow(low), k, low == t ? glyph::kTeeDown : glyph::kVertical);
     PutText(LastRow(), k, condition);
     for (uint64_t wire : {r1, r2, t}) PutRun(WireRow(wire), x + b, k + lc, glyph::kWire);
-    gate_wires.push_back(r1);
-    gate_wires.push_back(r2);
-    gate_wires.push_back(t);
-    DrawIdleWires(gate_wires, x, k + lc);
+    gate_wires_.push_back(r1);
+    gate_wires_.push_back(r2);
+    gate_wires_.push_back(t);
+    DrawIdleWires(gate_wires_, x, k + lc);
     // Filling the idle wires cut the line where it crosses a wire between
     // the gate's own wires: restore it there.
     const uint64_t high = std::min({r1, r2, t});
@@ -150,7 +150,7 @@ uint64_t TextCanvas::DrawCcz(const GateRecord& record, uint64_t a, uint64_t b,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = record.conditioned ? lc + 2 : 3;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   uint64_t wires[3] = {a, b, c};
   std::sort(wires, wires + 3);
@@ -191,7 +191,7 @@ uint64_t TextCanvas::DrawMultiControlledGate(const GateRecord& record,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = b / 2 < lc ? b / 2 + lc : b;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   for (size_t i = 1; i < above.size(); ++i) Put(WireRow(above[i]), k, glyph::kControl);
   std::vector<uint64_t> used = above;

@@ -6,6 +6,7 @@
 #include "drawer/text_canvas.h"
 #include "foundation/composite_kind.h"
 #include "foundation/exceptions.h"
+#include "foundation/gate_name_table.h"
 
 namespace taviron {
 
@@ -26,10 +27,35 @@ enum class Painter {
   kUnexpected,
 };
 
+// The wires each painter draws a gate on; 0 for one that draws any number
+// (a barrier, a composite) or refuses the record.
+constexpr size_t WiresOf(Painter painter) {
+  switch (painter) {
+    case Painter::kSingleQubitGate:
+    case Painter::kMeasure:
+      return 1;
+    case Painter::kControlledGate:
+    case Painter::kTwoQubitBox:
+    case Painter::kZZ:
+    case Painter::kSwap:
+      return 2;
+    case Painter::kControlledSwap:
+    case Painter::kToffoli:
+    case Painter::kCcz:
+      return 3;
+    case Painter::kBarrier:
+    case Painter::kComposite:
+    case Painter::kUnexpected:
+      return 0;
+  }
+  return 0;
+}
+
 // The painter of each id. The switch names every id and has no default
 // (-Werror=switch), so a gate added to GateId does not compile until it is
-// given its painter here.
-Painter PainterOf(GateId gate_type) {
+// given its painter here, and the painter must draw as many wires as the
+// catalogue gives the gate (the static_assert below).
+constexpr Painter PainterOf(GateId gate_type) {
   switch (gate_type) {
     case GateId::kH:
     case GateId::kX:
@@ -102,6 +128,15 @@ Painter PainterOf(GateId gate_type) {
   return Painter::kUnexpected;  // a number outside the catalogue
 }
 
+constexpr bool EveryPainterDrawsItsGatesWires() {
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    if (WiresOf(PainterOf(entry.id)) != entry.qubits) return false;
+  }
+  return true;
+}
+static_assert(EveryPainterDrawsItsGatesWires(),
+              "each gate's painter draws as many wires as the catalogue gives the gate");
+
 enum class CompositePainter {
   kToffoli,
   kCcz,
@@ -142,27 +177,11 @@ const CompositeEntry* FindComposite(const GateRecord& record) {
   return nullptr;
 }
 
-// Qubits (and classical bits) each painter needs. A record with fewer (a
-// composite named like a gate that it is not, say) is drawn as a box over
-// its qubits instead.
+// Qubits each painter needs: its wires, and one for a barrier, which is
+// drawn one qubit at a time. A record with fewer (a composite named like a
+// gate that it is not, say) is drawn as a box over its qubits instead.
 size_t QubitsNeeded(Painter painter) {
-  switch (painter) {
-    case Painter::kSingleQubitGate:
-    case Painter::kMeasure:
-    case Painter::kBarrier:
-      return 1;
-    case Painter::kControlledGate:
-    case Painter::kTwoQubitBox:
-    case Painter::kZZ:
-    case Painter::kSwap:
-      return 2;
-    case Painter::kControlledSwap:
-    case Painter::kToffoli:
-    case Painter::kCcz:
-      return 3;
-    default:
-      return 0;
-  }
+  return painter == Painter::kBarrier ? 1 : WiresOf(painter);
 }
 
 size_t QubitsNeeded(CompositePainter painter) {
@@ -207,7 +226,7 @@ uint64_t TextCanvas::DrawInstruction(const GateRecord& record, uint64_t x) {
     case Painter::kMeasure:
       return DrawMeasure(record, q[0], record.clbits[0], x);
     case Painter::kBarrier:
-      return plot_barriers ? DrawBarrier(q[0], x) : 0;
+      return plot_barriers_ ? DrawBarrier(q[0], x) : 0;
     case Painter::kControlledSwap:
       return DrawControlledSwap(record, q[0], q[1], q[2], x);
     case Painter::kToffoli:

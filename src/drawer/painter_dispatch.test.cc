@@ -274,6 +274,18 @@ TEST(PainterTest, RefusedRecordsStopTheDrawing) {
   }
 }
 
+// A record of a catalogue entry on as many of `qubits` as the entry has (a
+// barrier on one), with its parameters, a measurement writing bit 0.
+GateRecordPtr RecordOf(const GateDescriptor& entry, const std::vector<uint64_t>& qubits) {
+  auto record = std::make_shared<GateRecord>();
+  record->gate_type = entry.id;
+  const size_t count = std::max<size_t>(entry.qubits, 1);
+  record->qubits.assign(qubits.begin(), qubits.begin() + static_cast<std::ptrdiff_t>(count));
+  record->params.assign(entry.parameters, 0.5);
+  if (entry.id == GateId::kMeasure) record->clbits = {0};
+  return record;
+}
+
 // Every gate of the catalogue, on the qubits and with the parameters of its
 // entry (a barrier on one), draws and leaves a mark on the wires; the one
 // entry without a name is refused. Composites are drawn by their kind (above).
@@ -285,18 +297,53 @@ TEST(PainterTest, EveryCatalogueGateDraws) {
     if (entry.id == GateId::kComposite) continue;
     SCOPED_TRACE(std::to_string(GateNumber(entry.id)) + " " + std::string(entry.name));
     auto qc = Circuit(3, 1);
-    auto record = std::make_shared<GateRecord>();
-    record->gate_type = entry.id;
-    record->qubits.assign(qubits.begin(),
-                          qubits.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(entry.qubits, 1)));
-    record->params.assign(entry.parameters, 0.5);
-    if (entry.id == GateId::kMeasure) record->clbits = {0};
-    qc->mutable_gates().push_back(record);
+    qc->mutable_gates().push_back(RecordOf(entry, qubits));
     if (entry.name.empty()) {
       EXPECT_THROW(Drawing(*qc), RunTimeError);
       continue;
     }
     EXPECT_NE(Drawing(*qc), blank);
+  }
+}
+
+// Whether the printed row of a wire shows nothing but the wire itself after
+// its label (which ends in the wire's first glyph).
+bool IsIdleWire(const std::string& row) {
+  const std::string start = "■";
+  const std::string wire = "─";
+  size_t at = row.find(start);
+  if (at == std::string::npos) return false;
+  at += start.size();
+  while (at < row.size()) {
+    if (row[at] == ' ') {
+      ++at;
+    } else if (row.compare(at, wire.size(), wire) == 0) {
+      at += wire.size();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every gate of the catalogue draws on the wire of each of its qubits and
+// above none of them: a gate of n qubits (a barrier on one) on the first n
+// of qubits 4, 1, 5 of six marks each of those wires and leaves wire 0 idle,
+// so a gate given a painter of too few wires leaves one of its own idle.
+TEST(PainterTest, EveryCatalogueGateDrawsOnItsOwnWires) {
+  const std::vector<uint64_t> qubits = {4, 1, 5};
+  const auto wire_row = [](uint64_t wire) { return static_cast<size_t>(2 * wire + 1); };
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    if (entry.id == GateId::kComposite || entry.name.empty()) continue;
+    SCOPED_TRACE(std::to_string(GateNumber(entry.id)) + " " + std::string(entry.name));
+    auto qc = Circuit(6, 1);
+    const GateRecordPtr record = RecordOf(entry, qubits);
+    qc->mutable_gates().push_back(record);
+    const std::vector<std::string> rows = Drawing(*qc);
+    EXPECT_TRUE(IsIdleWire(rows[wire_row(0)])) << rows[wire_row(0)];
+    for (uint64_t qubit : record->qubits) {
+      EXPECT_FALSE(IsIdleWire(rows[wire_row(qubit)])) << "qubit " << qubit << " idle";
+    }
   }
 }
 

@@ -48,10 +48,10 @@ uint64_t LongestName(const Registers& registers, uint64_t longest) {
 
 TextCanvas::TextCanvas(const QuantumCircuit& circuit, bool idle_wires,
                        bool plot_barriers, int32_t fold)
-    : plot_barriers(plot_barriers),
-      idle_wires(idle_wires),
-      fold(fold),
-      circuit(&circuit) {
+    : plot_barriers_(plot_barriers),
+      idle_wires_(idle_wires),
+      fold_(fold),
+      circuit_(&circuit) {
   // 1. Label width: the longest register name and the wider of the qubit
   // and classical-bit counts.
   uint64_t longest = LongestName(circuit.quantum_registers(), 0);
@@ -62,26 +62,26 @@ TextCanvas::TextCanvas(const QuantumCircuit& circuit, bool idle_wires,
                          DecimalDigits(circuit.num_clbits()));
 
   // 2. Wires.
-  has_classical_row = circuit.num_clbits() != 0;
-  wire_count = circuit.num_qubits() + circuit.num_ancillas() +
-               (has_classical_row ? 1 : 0);
-  measuring = true;
-  label_width = 0;
+  has_classical_row_ = circuit.num_clbits() != 0;
+  wire_count_ = circuit.num_qubits() + circuit.num_ancillas() +
+               (has_classical_row_ ? 1 : 0);
+  measuring_ = true;
+  label_width_ = 0;
 
   // 3. Measuring pass.
   const uint64_t measured = Layout(circuit, 0);
 
   // 4, 5. Geometry and the estimated width; rows grow when the drawing
   // pass needs more.
-  row_count = 2 * wire_count + 1;
-  label_width = w + 4;
-  const uint64_t divisor = static_cast<uint64_t>(this->fold) - 10;
+  row_count_ = 2 * wire_count_ + 1;
+  label_width_ = w + 4;
+  const uint64_t divisor = static_cast<uint64_t>(fold_) - 10;
   const uint64_t segments = divisor == 0 ? 1 : measured / divisor + 1;
-  column_count = measured + segments * (w + 18) + w + 18;
+  column_count_ = measured + segments * (w + 18) + w + 18;
 
   // 6. Allocation.
   try {
-    rows.assign(row_count, std::u16string(column_count, glyph::kBlank));
+    rows_.assign(row_count_, std::u16string(column_count_, glyph::kBlank));
   } catch (const std::bad_alloc&) {
     throw RunTimeError("Error allocating memory in depth");
   } catch (const std::length_error&) {
@@ -104,21 +104,21 @@ TextCanvas::TextCanvas(const QuantumCircuit& circuit, bool idle_wires,
       label(reg->name + "[" + std::to_string(i) + "]:");
     }
   }
-  if (has_classical_row) {
+  if (has_classical_row_) {
     row = ClassicalRow();
     const std::string name = circuit.classical_registers().empty()
                                  ? std::string()
                                  : circuit.classical_registers().front()->name;
     label(name + ": " + std::to_string(circuit.num_clbits()) + "/");
   }
-  for (uint64_t wire = 0; wire < wire_count; ++wire) {
+  for (uint64_t wire = 0; wire < wire_count_; ++wire) {
     Put(WireRow(wire), w + 4, glyph::kControl);
   }
 
   // 8, 9. Drawing pass.
-  measuring = false;
-  end_column = Layout(circuit, w + 5);
-  fold_breaks.push_back(end_column);
+  measuring_ = false;
+  end_column_ = Layout(circuit, w + 5);
+  fold_breaks_.push_back(end_column_);
 }
 
 uint64_t TextCanvas::Layout(const QuantumCircuit& circuit,
@@ -127,19 +127,19 @@ uint64_t TextCanvas::Layout(const QuantumCircuit& circuit,
   uint64_t a = 0;               // width of the current column
   uint64_t segment_start = 0;
   uint64_t segment_first_column = UINT64_MAX;
-  gate_wires.clear();
-  barrier_wires.clear();
-  fold_breaks.clear();
+  gate_wires_.clear();
+  barrier_wires_.clear();
+  fold_breaks_.clear();
 
   const auto close = [&](std::vector<uint64_t>& wires) {
     DrawIdleWires(wires, col, col + a);
     wires.clear();
   };
   const auto close_current = [&]() {
-    if (!barrier_wires.empty()) {
-      close(barrier_wires);
-    } else if (!gate_wires.empty()) {
-      close(gate_wires);
+    if (!barrier_wires_.empty()) {
+      close(barrier_wires_);
+    } else if (!gate_wires_.empty()) {
+      close(gate_wires_);
     }
   };
 
@@ -156,11 +156,11 @@ uint64_t TextCanvas::Layout(const QuantumCircuit& circuit,
     }
     const uint64_t q = record.qubits.front();
     std::vector<uint64_t>& own = placement == Placement::kSingle
-                                     ? gate_wires
-                                     : barrier_wires;
+                                     ? gate_wires_
+                                     : barrier_wires_;
     std::vector<uint64_t>& other = placement == Placement::kSingle
-                                       ? barrier_wires
-                                       : gate_wires;
+                                       ? barrier_wires_
+                                       : gate_wires_;
     if (!own.empty() && Contains(own, q)) {
       // The wire is taken in this column: start the next one.
       close(own);
@@ -190,13 +190,13 @@ uint64_t TextCanvas::Layout(const QuantumCircuit& circuit,
 
 uint64_t TextCanvas::FoldTest(uint64_t column, uint64_t& segment_start,
                               uint64_t& segment_first_column) {
-  if (fold < kSmallestFold) return column;
+  if (fold_ < kSmallestFold) return column;
   // A segment keeps at least the column its first record was placed in,
   // however small the fold.
   if (column == segment_first_column) return column;
   const uint64_t distance = column - segment_start;
-  if (distance < static_cast<uint64_t>(fold) - 10) return column;
-  fold_breaks.push_back(column);
+  if (distance < static_cast<uint64_t>(fold_) - 10) return column;
+  fold_breaks_.push_back(column);
   const uint64_t width = DrawFoldSeparator(column);
   segment_start = column;
   segment_first_column = column + width - 1;
@@ -204,28 +204,28 @@ uint64_t TextCanvas::FoldTest(uint64_t column, uint64_t& segment_start,
 }
 
 uint64_t TextCanvas::DrawFoldSeparator(uint64_t column) {
-  if (measuring) return label_width + 2;
-  for (int64_t row = 0; row < static_cast<int64_t>(row_count); ++row) {
+  if (measuring_) return label_width_ + 2;
+  for (int64_t row = 0; row < static_cast<int64_t>(row_count_); ++row) {
     Put(row, column, glyph::kFoldEnd);
     Put(row, column + 1, glyph::kFoldStart);
   }
-  for (uint64_t wire = 0; wire < wire_count; ++wire) {
+  for (uint64_t wire = 0; wire < wire_count_; ++wire) {
     const int64_t row = WireRow(wire);
-    for (uint64_t k = 0; k <= label_width; ++k) {
+    for (uint64_t k = 0; k <= label_width_; ++k) {
       Put(row, column + 2 + k, At(row, k));
     }
   }
-  return label_width + 4;
+  return label_width_ + 4;
 }
 
 void TextCanvas::FillClassicalRow(uint64_t from, uint64_t to) {
-  if (has_classical_row) PutRun(ClassicalRow(), from, to, glyph::kClassicalWire);
+  if (has_classical_row_) PutRun(ClassicalRow(), from, to, glyph::kClassicalWire);
 }
 
 void TextCanvas::DrawWiresExcept(uint64_t wire_a, uint64_t wire_b,
                                  uint64_t column, uint64_t count) {
-  if (measuring) return;
-  for (uint64_t wire = 0; wire < wire_count; ++wire) {
+  if (measuring_) return;
+  for (uint64_t wire = 0; wire < wire_count_; ++wire) {
     if (IsQuantumWire(wire) && wire != wire_a && wire != wire_b) {
       PutRun(WireRow(wire), column, column + count, glyph::kWire);
     }
@@ -235,8 +235,8 @@ void TextCanvas::DrawWiresExcept(uint64_t wire_a, uint64_t wire_b,
 
 void TextCanvas::DrawIdleWires(const std::vector<uint64_t>& wires,
                                uint64_t from, uint64_t to) {
-  if (measuring) return;
-  for (uint64_t wire = 0; wire < wire_count; ++wire) {
+  if (measuring_) return;
+  for (uint64_t wire = 0; wire < wire_count_; ++wire) {
     if (IsQuantumWire(wire) && !Contains(wires, wire)) {
       PutRun(WireRow(wire), from, to, glyph::kWire);
     }
@@ -246,7 +246,7 @@ void TextCanvas::DrawIdleWires(const std::vector<uint64_t>& wires,
 
 void TextCanvas::ExtendWires(const std::vector<uint64_t>& wires,
                              uint64_t start, uint64_t count) {
-  if (measuring) return;
+  if (measuring_) return;
   for (uint64_t wire : wires) {
     PutRun(WireRow(wire), start, start + count, glyph::kWire);
   }
@@ -254,8 +254,8 @@ void TextCanvas::ExtendWires(const std::vector<uint64_t>& wires,
 
 void TextCanvas::DrawWiresOutside(uint64_t low_wire, uint64_t high_wire,
                                   uint64_t column, uint64_t count) {
-  if (measuring) return;
-  for (uint64_t wire = 0; wire < wire_count; ++wire) {
+  if (measuring_) return;
+  for (uint64_t wire = 0; wire < wire_count_; ++wire) {
     if (IsQuantumWire(wire) && (wire < low_wire || wire > high_wire)) {
       PutRun(WireRow(wire), column, column + count, glyph::kWire);
     }
@@ -264,19 +264,19 @@ void TextCanvas::DrawWiresOutside(uint64_t low_wire, uint64_t high_wire,
 }
 
 char16_t TextCanvas::At(int64_t row, uint64_t column) const {
-  if (row < 0 || static_cast<uint64_t>(row) >= rows.size()) return glyph::kBlank;
-  const std::u16string& line = rows[static_cast<size_t>(row)];
+  if (row < 0 || static_cast<uint64_t>(row) >= rows_.size()) return glyph::kBlank;
+  const std::u16string& line = rows_[static_cast<size_t>(row)];
   return column < line.size() ? line[column] : glyph::kBlank;
 }
 
 void TextCanvas::Put(int64_t row, uint64_t column, char16_t glyph) {
-  if (row < 0 || static_cast<uint64_t>(row) >= rows.size()) return;
-  if (column >= column_count) {
+  if (row < 0 || static_cast<uint64_t>(row) >= rows_.size()) return;
+  if (column >= column_count_) {
     // Past the estimated width: widen every row alike.
-    column_count = std::max(column + 1, column_count + column_count / 2);
-    for (std::u16string& line : rows) line.resize(column_count, glyph::kBlank);
+    column_count_ = std::max(column + 1, column_count_ + column_count_ / 2);
+    for (std::u16string& line : rows_) line.resize(column_count_, glyph::kBlank);
   }
-  rows[static_cast<size_t>(row)][column] = glyph;
+  rows_[static_cast<size_t>(row)][column] = glyph;
 }
 
 void TextCanvas::PutText(int64_t row, uint64_t column, const std::string& text) {
@@ -297,7 +297,7 @@ std::string TextCanvas::ConditionText(const GateRecord& record) const {
   if (!record.conditioned) return "";
   std::string left;
   if (record.condition_on_clbit) {
-    const auto place = circuit->FindClbitRegister(
+    const auto place = circuit_->FindClbitRegister(
         static_cast<int64_t>(record.condition_clbit));
     left = place.second + "[" + std::to_string(place.first) + "]";
   } else if (record.condition_register) {

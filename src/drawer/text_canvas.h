@@ -46,21 +46,21 @@ class TextCanvas {
   // The tests read the geometry (testing/canvas_probe.h).
   friend class drawer_testing::CanvasProbe;
 
-  std::vector<std::u16string> rows;
-  uint64_t row_count = 0;
-  uint64_t column_count = 0;
-  uint64_t wire_count = 0;
-  bool has_classical_row = false;
-  bool measuring = true;
-  bool plot_barriers = true;
-  bool idle_wires = true;  // kept from the draw call; changes nothing
-  uint64_t label_width = 0;
-  uint64_t end_column = 0;
-  int64_t fold = 80;
-  std::vector<uint64_t> gate_wires;
-  std::vector<uint64_t> barrier_wires;
-  std::vector<uint64_t> fold_breaks;
-  const QuantumCircuit* circuit = nullptr;
+  std::vector<std::u16string> rows_;
+  uint64_t row_count_ = 0;
+  uint64_t column_count_ = 0;
+  uint64_t wire_count_ = 0;
+  bool has_classical_row_ = false;
+  bool measuring_ = true;
+  bool plot_barriers_ = true;
+  bool idle_wires_ = true;  // kept from the draw call; changes nothing
+  uint64_t label_width_ = 0;
+  uint64_t end_column_ = 0;
+  int64_t fold_ = 80;
+  std::vector<uint64_t> gate_wires_;
+  std::vector<uint64_t> barrier_wires_;
+  std::vector<uint64_t> fold_breaks_;
+  const QuantumCircuit* circuit_ = nullptr;
 
   // Lays out every instruction record from start_column (painting it unless
   // measuring); returns the first column after the drawing.
@@ -158,10 +158,10 @@ class TextCanvas {
   static int64_t TopRow(uint64_t wire) { return 2 * static_cast<int64_t>(wire); }
   static int64_t BottomRow(uint64_t wire) { return 2 * static_cast<int64_t>(wire) + 2; }
   // The classical row K and the last row Z.
-  int64_t ClassicalRow() const { return 2 * static_cast<int64_t>(wire_count) - 1; }
-  int64_t LastRow() const { return static_cast<int64_t>(row_count) - 1; }
+  int64_t ClassicalRow() const { return 2 * static_cast<int64_t>(wire_count_) - 1; }
+  int64_t LastRow() const { return static_cast<int64_t>(row_count_) - 1; }
   bool IsQuantumWire(uint64_t wire) const {
-    return !has_classical_row || wire + 1 < wire_count;
+    return !has_classical_row_ || wire + 1 < wire_count_;
   }
   void FillClassicalRow(uint64_t from, uint64_t to);
 

@@ -28,7 +28,7 @@ uint64_t TextCanvas::DrawSwap(const GateRecord& record, uint64_t a, uint64_t b,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = record.conditioned ? lc + 2 : 3;
-  if (measuring) return width;
+  if (measuring_) return width;
 
   const uint64_t lo = std::min(a, b);
   const uint64_t hi = std::max(a, b);
@@ -47,7 +47,7 @@ uint64_t TextCanvas::DrawControlledSwap(const GateRecord& record, uint64_t c,
   const uint64_t lo = std::min(a, b);
   const uint64_t hi = std::max(a, b);
   const uint64_t width = DrawSwap(record, lo, hi, x);
-  if (measuring) return width;
+  if (measuring_) return width;
   Put(WireRow(c), x + 1, glyph::kControl);
   if (c < lo) PutColumn(x + 1, BottomRow(c), TopRow(lo), glyph::kVertical);
   if (c > hi) PutColumn(x + 1, BottomRow(hi), TopRow(c), glyph::kVertical);
@@ -60,7 +60,7 @@ uint64_t TextCanvas::DrawZZ(const GateRecord& record, uint64_t a, uint64_t b,
   const std::string condition = ConditionText(record);
   const uint64_t lc = condition.size();
   const uint64_t width = std::max<uint64_t>(t.size() + 3, lc + 1);
-  if (measuring) return width;
+  if (measuring_) return width;
 
   const uint64_t lo = std::min(a, b);
   const uint64_t hi = std::max(a, b);

@@ -6,7 +6,7 @@
 #include "execution/run_date.h"
 #include "foundation/exceptions.h"
 #include "foundation/fork_lock_registry.h"
-#include "simulator/mps_state.h"
+#include "simulator/state_readout.h"
 
 namespace taviron {
 
@@ -230,7 +230,7 @@ void Result::AppendShot(std::string bits) {
   results_.push_back(std::move(bits));
 }
 
-void Result::SetFinalState(std::unique_ptr<MpsState> state, bool complete) {
+void Result::SetFinalState(std::unique_ptr<StateReadout> state, bool complete) {
   std::lock_guard<std::mutex> lock(*mutex_);
   state_ = std::move(state);
   if (complete) success_ = true;
@@ -254,7 +254,7 @@ void Result::RequireStateLocked(const char* missing_state_message) const {
 }
 
 ComplexRows Result::DensityRowsLocked() const {
-  const MatrixXcd matrix = state_->GetDensityMatrix(AllQubitsLocked());
+  const Eigen::MatrixXcd matrix = state_->GetDensityMatrix(AllQubitsLocked());
   ComplexRows rows(static_cast<std::size_t>(matrix.rows()));
   for (Eigen::Index r = 0; r < matrix.rows(); ++r) {
     rows[r].resize(static_cast<std::size_t>(matrix.cols()));

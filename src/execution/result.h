@@ -11,7 +11,7 @@
 
 namespace taviron {
 
-class MpsState;
+class StateReadout;
 
 using ComplexVector = std::vector<std::complex<double>>;
 using ComplexRows = std::vector<ComplexVector>;
@@ -88,9 +88,10 @@ class Result {
 
   // Used by the run paths.
   void AppendShot(std::string bits);
-  // Stores the final engine state (or none) and, when complete is set, the
-  // completion flag, in one hold of the mutex.
-  void SetFinalState(std::unique_ptr<MpsState> state, bool complete);
+  // Stores the final engine state (or none), which the result reads only
+  // through its readouts, and, when complete is set, the completion flag, in
+  // one hold of the mutex.
+  void SetFinalState(std::unique_ptr<StateReadout> state, bool complete);
   // Marks the job's run as failed: no engine state, not complete, and every
   // readout that needs the state, and data, raise RunTimeError with reason
   // instead of the messages of a result that is not complete yet.
@@ -120,7 +121,7 @@ class Result {
   std::string status_;
   std::string header_;
   std::shared_ptr<std::mutex> mutex_;
-  std::shared_ptr<MpsState> state_;
+  std::shared_ptr<StateReadout> state_;
   std::string failure_;
 };
 

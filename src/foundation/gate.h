@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "foundation/gate_record.h"
@@ -52,8 +53,9 @@ class Gate {
   void c_if_clbit(uint64_t clbit, uint64_t val);
 };
 
-// The 60 handle classes, in registration order. Each only gives a gate
-// method's result a class identity of its own.
+// The handle classes, in registration order. Each only gives a gate
+// method's result a class identity of its own, and names itself (kClassName)
+// for the catalogue's checks.
 #define TAVIRON_GATE_HANDLE_CLASSES(X) \
   X(HGate) X(XGate) X(IGate) X(TGate) X(SGate) X(TdgGate) X(SdgGate)      \
   X(SXGate) X(SXdgGate) X(YGate) X(ZGate) X(PhaseGate) X(RGate)          \
@@ -66,9 +68,10 @@ class Gate {
   X(MCRXGate) X(MCRYGate) X(MCRZGate) X(GMSGate) X(RCCCXGate)           \
   X(C3SQRTX) X(MeasGate) X(ResetGate) X(UserGate)
 
-#define TAVIRON_DECLARE_GATE_HANDLE(Name)                           \
-  class Name : public Gate {                                        \
-   public:                                                          \
+#define TAVIRON_DECLARE_GATE_HANDLE(Name)                             \
+  class Name : public Gate {                                          \
+   public:                                                            \
+    static constexpr std::string_view kClassName = #Name;             \
     explicit Name(std::string label = "") : Gate(std::move(label)) {} \
   };
 TAVIRON_GATE_HANDLE_CLASSES(TAVIRON_DECLARE_GATE_HANDLE)

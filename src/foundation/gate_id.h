@@ -6,7 +6,7 @@
 namespace taviron {
 
 // The gate type id of an instruction record. The numbers are fixed: they
-// order the catalogue (gate_name_table.cc), which gives each its name and
+// order the catalogue (gate_name_table.h), which gives each its name and
 // label. Every table that acts per gate (the circuit's gate methods, the
 // simulator's dispatch, the drawer's painters, the OpenQASM writer) is keyed
 // by these names, never by the numbers.

@@ -7,7 +7,7 @@ namespace taviron {
 
 using Eigen::MatrixXcd;
 
-// The 45 constant matrices of the gate set. One-qubit matrices act on
+// The constant matrices of the gate set. One-qubit matrices act on
 // (|0>, |1>); two-qubit matrices act on the basis index 2 * q1 + q0, where q0
 // is the first qubit of a record (the control of a controlled gate). The
 // "...Base" matrices are templates whose zero entries the gate builders fill
@@ -49,13 +49,7 @@ struct GateMatrixConstants {
   MatrixXcd MatrixSdg;
   MatrixXcd MatrixSX;
   MatrixXcd MatrixSXdg;
-  // Projectors on the X and Y bases.
-  MatrixXcd MatrixProjectorPlus;
-  MatrixXcd MatrixProjectorMinus;
-  MatrixXcd MatrixProjectorPlusI;
-  MatrixXcd MatrixProjectorMinusI;
   // Two-qubit gates and controlled-gate templates.
-  MatrixXcd MatrixCXB;
   MatrixXcd MatrixCY;
   MatrixXcd MatrixCZ;
   MatrixXcd MatrixCX;

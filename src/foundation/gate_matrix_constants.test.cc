@@ -59,14 +59,6 @@ const std::vector<ConstantCase>& Cases() {
        {Complex(h, h), Complex(h, -h), Complex(h, -h), Complex(h, h)}},
       {"MatrixSXdg", &G::MatrixSXdg, 2, 2,
        {Complex(h, -h), Complex(h, h), Complex(h, h), Complex(h, -h)}},
-      {"MatrixProjectorPlus", &G::MatrixProjectorPlus, 2, 2, {h, h, h, h}},
-      {"MatrixProjectorMinus", &G::MatrixProjectorMinus, 2, 2, {h, -h, -h, h}},
-      {"MatrixProjectorPlusI", &G::MatrixProjectorPlusI, 2, 2,
-       {h, Complex(0, -h), Complex(0, h), h}},
-      {"MatrixProjectorMinusI", &G::MatrixProjectorMinusI, 2, 2,
-       {h, Complex(0, h), Complex(0, -h), h}},
-      {"MatrixCXB", &G::MatrixCXB, 4, 4,
-       {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}},
       {"MatrixCY", &G::MatrixCY, 4, 4,
        {1, 0, 0, 0, 0, 0, 0, -i, 0, 0, 1, 0, 0, i, 0, 0}},
       {"MatrixCZ", &G::MatrixCZ, 4, 4,
@@ -106,7 +98,9 @@ const std::vector<ConstantCase>& Cases() {
 
 TEST(GateMatrixConstantsTest, EveryConstantHasItsShapeAndExactEntries) {
   const GateMatrixConstants& constants = GateMatrixConstants::Get();
-  ASSERT_EQ(Cases().size(), 45u);
+  // Every member of the set is a matrix, so the set holds as many as the
+  // table lists only when the table names each one.
+  ASSERT_EQ(Cases().size() * sizeof(MatrixXcd), sizeof(GateMatrixConstants));
   for (const ConstantCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const MatrixXcd& matrix = constants.*c.member;
@@ -129,7 +123,7 @@ TEST(GateMatrixConstantsTest, EveryConstantHasItsOwnStorageAndOneSetExists) {
   for (const ConstantCase& c : Cases()) {
     storages.insert((constants.*c.member).data());
   }
-  EXPECT_EQ(storages.size(), 45u);
+  EXPECT_EQ(storages.size(), Cases().size());
 }
 
 TEST(GateMatrixConstantsTest, FirstQubitIsTheLowBitOfTheTwoQubitIndex) {

@@ -61,18 +61,6 @@ std::string ToLetterDigits(int64_t value) {
   return text;
 }
 
-std::string ToBinaryString(int32_t value, int32_t width) {
-  if (width < 0 || width > 32) {
-    throw std::out_of_range("invalid string position");
-  }
-  const uint32_t pattern = static_cast<uint32_t>(value);
-  std::string text(static_cast<size_t>(width), '0');
-  for (int32_t k = 0; k < width; ++k) {
-    if ((pattern >> k) & 1u) text[static_cast<size_t>(width - 1 - k)] = '1';
-  }
-  return text;
-}
-
 std::string CurrentTimestamp() {
   using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
   const int64_t ticks =
@@ -97,19 +85,6 @@ bool IsAllDigits(std::string text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
-}
-
-void RemoveMatrixColumn(MatrixXcd& matrix, uint64_t column) {
-  const uint64_t columns = static_cast<uint64_t>(matrix.cols());
-  if (column >= columns) {
-    throw std::out_of_range("RemoveMatrixColumn: column index out of range");
-  }
-  const Eigen::Index removed = static_cast<Eigen::Index>(column);
-  const Eigen::Index last = matrix.cols() - 1;
-  for (Eigen::Index col = removed; col < last; ++col) {
-    matrix.col(col) = matrix.col(col + 1);
-  }
-  matrix.conservativeResize(matrix.rows(), last);
 }
 
 std::size_t FindInvalidUtf8(const std::string& text) {

@@ -108,38 +108,6 @@ TEST(ToLetterDigitsTest, WritesDigitsAsLetters) {
   for (const Case& c : cases) EXPECT_EQ(ToLetterDigits(c.value), c.text) << c.value;
 }
 
-TEST(ToBinaryStringTest, KeepsTheLastWidthDigits) {
-  struct Case {
-    int32_t value;
-    int32_t width;
-    const char* text;
-  };
-  const Case cases[] = {
-      {5, 3, "101"},
-      {5, 0, ""},
-      {5, 5, "00101"},
-      {-1, 4, "1111"},
-      {6, 2, "10"},
-      {INT32_MIN, 32, "10000000000000000000000000000000"},
-      {-1, 32, "11111111111111111111111111111111"},
-      {0x12345678, 32, "00010010001101000101011001111000"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ToBinaryString(c.value, c.width), c.text) << c.value << " width " << c.width;
-  }
-}
-
-TEST(ToBinaryStringTest, RejectsWidthsOutside0To32) {
-  for (int32_t width : {33, -1, INT32_MAX, INT32_MIN}) {
-    try {
-      ToBinaryString(5, width);
-      ADD_FAILURE() << "width " << width << " accepted";
-    } catch (const std::out_of_range& error) {
-      EXPECT_STREQ(error.what(), "invalid string position");
-    }
-  }
-}
-
 TEST(IsAllDigitsTest, AcceptsOnlyAsciiDigits) {
   struct Case {
     std::string text;
@@ -209,53 +177,6 @@ TEST(CurrentTimestampTest, IsTheLocalTimeWithMilliseconds) {
   const std::string date_time = stamp.substr(0, 19);
   EXPECT_GE(date_time, std::min(before, after));
   EXPECT_LE(date_time, std::max(before, after));
-}
-
-struct ColumnCase {
-  uint64_t column;
-  std::vector<int> kept;  // old column indices, in order
-};
-
-TEST(RemoveMatrixColumnTest, RemovesEachColumnOfA2x3Matrix) {
-  MatrixXcd original(2, 3);
-  original << std::complex<double>(1, 1), 2, 3,
-              4, std::complex<double>(5, -5), 6;
-  const std::vector<ColumnCase> cases = {{0, {1, 2}}, {1, {0, 2}}, {2, {0, 1}}};
-  for (const ColumnCase& c : cases) {
-    MatrixXcd matrix = original;
-    RemoveMatrixColumn(matrix, c.column);
-    ASSERT_EQ(matrix.rows(), 2);
-    ASSERT_EQ(matrix.cols(), 2);
-    for (size_t k = 0; k < c.kept.size(); ++k) {
-      EXPECT_EQ(matrix.col(static_cast<Eigen::Index>(k)), original.col(c.kept[k]))
-          << "removing " << c.column;
-    }
-  }
-}
-
-TEST(RemoveMatrixColumnTest, RepeatedRemovalTruncatesToThatIndex) {
-  MatrixXcd matrix = MatrixXcd::Random(3, 6);
-  const MatrixXcd original = matrix;
-  while (matrix.cols() > 2) RemoveMatrixColumn(matrix, 2);
-  EXPECT_EQ(matrix, original.leftCols(2));
-  RemoveMatrixColumn(matrix, 1);
-  RemoveMatrixColumn(matrix, 0);
-  EXPECT_EQ(matrix.cols(), 0);
-  EXPECT_EQ(matrix.rows(), 3);
-}
-
-TEST(RemoveMatrixColumnTest, RejectsAMissingColumnAndLeavesTheMatrix) {
-  MatrixXcd empty(2, 0);
-  EXPECT_THROW(RemoveMatrixColumn(empty, 0), std::out_of_range);
-  EXPECT_EQ(empty.rows(), 2);
-  EXPECT_EQ(empty.cols(), 0);
-
-  MatrixXcd matrix = MatrixXcd::Random(2, 3);
-  const MatrixXcd original = matrix;
-  for (uint64_t column : {uint64_t{3}, uint64_t{1} << 40, ~uint64_t{0}}) {
-    EXPECT_THROW(RemoveMatrixColumn(matrix, column), std::out_of_range) << column;
-    EXPECT_EQ(matrix, original);
-  }
 }
 
 }  // namespace

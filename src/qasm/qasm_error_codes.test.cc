@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "qasm/qasm_error_codes.h"
 #include "qasm/testing/reader_fixture.h"
 
@@ -8,7 +11,44 @@ namespace taviron {
 namespace {
 
 TEST(QasmErrorCodesTest, MessagesAreStoredExactly) {
-  ASSERT_EQ(QasmErrorMessages.size(), 34u);
+  // Every message, in code order.
+  const std::vector<std::string> expected = {
+      "No error",
+      "Identifier expected",
+      "Duplicate definition",
+      "Insufficient memory",
+      "Left paranthesis expected",
+      "Parameter expected",
+      "Premature end of file",
+      "Right paranthesis expected",
+      "Left curly braces expected",
+      "Semicolon expected",
+      "Left square bracket expected",
+      "Right square bracket expected",
+      "Non-negative number expected",
+      "Quotation mark expected",
+      "Filename expected",
+      "Fullstop expected",
+      "Filename extension expected",
+      "Default include expected",
+      "Invalid parameter",
+      "Error in arithmatic expression",
+      "Divide by zero",
+      "Number format Error",
+      "Invalid instruction passed",
+      "Number is out of range",
+      "User defined gate not found",
+      "Parameter list is not matching",
+      "Invalid Register Name",
+      "Invalid operator",
+      "Classical register expected",
+      "Quantum register expected",
+      "Atleast one qubit expected",
+      "Not OpenQasm 2.0",
+      "Check for equality expected",
+      "Error registering gate with the quantum circuit",
+  };
+  ASSERT_EQ(QasmErrorMessages, expected);
   using Code = QasmErrorCode;
   // The codes that no reading of text can report.
   EXPECT_EQ(QasmErrorMessage(Code::INSUFFICIENT_MEMORY), "Insufficient memory");

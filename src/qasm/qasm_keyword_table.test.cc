@@ -20,46 +20,58 @@ namespace {
 
 using Kind = QasmTokenKind;
 
+TEST(QasmKeywordTableTest, HoldsItsWordsInStoredOrder) {
+  std::vector<std::pair<std::string, Kind>> stored;
+  for (const QasmKeyword& entry : QasmKeywordTable) stored.emplace_back(entry.keyword, entry.kind);
+  const std::vector<std::pair<std::string, Kind>> expected = {
+      {"barrier", Kind::KW_BARRIER}, {"c3sqrtx", Kind::KW_C3SQRTX}, {"c3x", Kind::KW_C3X},
+      {"c4x", Kind::KW_C4X}, {"ccx", Kind::KW_CCX}, {"ch", Kind::KW_CH}, {"cp", Kind::KW_CP},
+      {"crx", Kind::KW_CRX}, {"cry", Kind::KW_CRY}, {"crz", Kind::KW_CRZ},
+      {"cswap", Kind::KW_CSWAP}, {"csx", Kind::KW_CSX}, {"cu", Kind::KW_CU},
+      {"cu1", Kind::KW_CU1}, {"cu3", Kind::KW_CU3}, {"cx", Kind::KW_CX}, {"cy", Kind::KW_CY},
+      {"cz", Kind::KW_CZ}, {"ecr", Kind::KW_ECR}, {"gate", Kind::KW_GATE}, {"h", Kind::KW_H},
+      {"id", Kind::KW_ID}, {"if", Kind::KW_IF}, {"measure", Kind::KW_MEASURE},
+      {"opaque", Kind::KW_OPAQUE}, {"p", Kind::KW_P}, {"rc3x", Kind::KW_RC3X},
+      {"rccx", Kind::KW_RCCX}, {"reset", Kind::KW_RESET}, {"rx", Kind::KW_RX},
+      {"rxx", Kind::KW_RXX}, {"ry", Kind::KW_RY}, {"rz", Kind::KW_RZ}, {"rzz", Kind::KW_RZZ},
+      {"s", Kind::KW_S}, {"sdg", Kind::KW_SDG}, {"swap", Kind::KW_SWAP}, {"sx", Kind::KW_SX},
+      {"sxdg", Kind::KW_SXDG}, {"t", Kind::KW_T}, {"tdg", Kind::KW_TDG}, {"u", Kind::KW_U},
+      {"u0", Kind::KW_U0}, {"u1", Kind::KW_U1}, {"u2", Kind::KW_U2}, {"u3", Kind::KW_U3},
+      {"x", Kind::KW_X}, {"y", Kind::KW_Y}, {"z", Kind::KW_Z}, {"E", Kind::EXPONENT},
+      {"e", Kind::EXPONENT}, {"OPENQASM", Kind::KW_OPENQASM}, {"include", Kind::KW_INCLUDE},
+      {"qreg", Kind::KW_QREG}, {"creg", Kind::KW_CREG}, {"pi", Kind::PI}, {"PI", Kind::PI},
+      {"Pi", Kind::PI}, {"sin", Kind::FN_SIN}, {"cos", Kind::FN_COS}, {"tan", Kind::FN_TAN},
+      {"ln", Kind::FN_LN}, {"exp", Kind::FN_EXP}, {"sqrt", Kind::FN_SQRT},
+      {"cbrt", Kind::FN_CBRT}, {"asin", Kind::FN_ASIN}, {"acos", Kind::FN_ACOS},
+      {"atan", Kind::FN_ATAN}};
+  EXPECT_EQ(stored, expected);
+}
+
 TEST(QasmKeywordTableTest, StatementWordsInAsciiOrder) {
-  ASSERT_EQ(QasmKeywordTable.size(), 68u);
-  // The 48 gate and statement words take 46..93 in ASCII order; "gate" (44)
-  // stands among them between "ecr" and "h".
-  std::vector<std::string> statement_words;
+  // The gate and statement words take consecutive kinds, from barrier's, in
+  // ASCII order.
+  std::vector<const QasmKeyword*> statement_words;
   for (const QasmKeyword& entry : QasmKeywordTable) {
-    if (FindStatementWord(entry.kind) != nullptr) {
-      EXPECT_EQ(static_cast<int>(entry.kind), 46 + static_cast<int>(statement_words.size()))
-          << entry.keyword;
-      if (!statement_words.empty()) {
-        EXPECT_LT(statement_words.back(), entry.keyword);
-      }
-      statement_words.push_back(entry.keyword);
-    }
+    if (FindStatementWord(entry.kind) != nullptr) statement_words.push_back(&entry);
   }
-  EXPECT_EQ(statement_words.size(), 48u);
-  const std::vector<std::string> expected_statement_words = {
+  ASSERT_FALSE(statement_words.empty());
+  EXPECT_EQ(statement_words.front()->kind, Kind::KW_BARRIER);
+  for (size_t k = 1; k < statement_words.size(); ++k) {
+    const QasmKeyword& previous = *statement_words[k - 1];
+    const QasmKeyword& entry = *statement_words[k];
+    EXPECT_EQ(static_cast<int>(entry.kind), static_cast<int>(previous.kind) + 1) << entry.keyword;
+    EXPECT_LT(previous.keyword, entry.keyword);
+  }
+  std::vector<std::string> words;
+  for (const QasmKeyword* entry : statement_words) words.push_back(entry->keyword);
+  const std::vector<std::string> expected_words = {
       "barrier", "c3sqrtx", "c3x",  "c4x",  "ccx",     "ch",     "cp",   "crx",
       "cry",     "crz",     "cswap", "csx", "cu",      "cu1",    "cu3",  "cx",
       "cy",      "cz",      "ecr",  "h",    "id",      "if",     "measure", "opaque",
       "p",       "rc3x",    "rccx", "reset", "rx",     "rxx",    "ry",   "rz",
       "rzz",     "s",       "sdg",  "swap", "sx",      "sxdg",   "t",    "tdg",
       "u",       "u0",      "u1",   "u2",   "u3",      "x",      "y",    "z"};
-  EXPECT_EQ(statement_words, expected_statement_words);
-  // The 19 entries after "z", in stored order.
-  const std::vector<std::pair<std::string, Kind>> expected_tail = {
-      {"E", Kind::EXPONENT},     {"e", Kind::EXPONENT},       {"OPENQASM", Kind::KW_OPENQASM},
-      {"include", Kind::KW_INCLUDE}, {"qreg", Kind::KW_QREG},  {"creg", Kind::KW_CREG},
-      {"pi", Kind::PI},          {"PI", Kind::PI},            {"Pi", Kind::PI},
-      {"sin", Kind::FN_SIN},     {"cos", Kind::FN_COS},       {"tan", Kind::FN_TAN},
-      {"ln", Kind::FN_LN},       {"exp", Kind::FN_EXP},       {"sqrt", Kind::FN_SQRT},
-      {"cbrt", Kind::FN_CBRT},   {"asin", Kind::FN_ASIN},     {"acos", Kind::FN_ACOS},
-      {"atan", Kind::FN_ATAN}};
-  ASSERT_EQ(expected_tail.size() + 49, QasmKeywordTable.size());
-  for (size_t k = 0; k < expected_tail.size(); ++k) {
-    EXPECT_EQ(QasmKeywordTable[49 + k].keyword, expected_tail[k].first);
-    EXPECT_EQ(QasmKeywordTable[49 + k].kind, expected_tail[k].second) << expected_tail[k].first;
-  }
-  EXPECT_EQ(QasmKeywordTable[19].kind, Kind::KW_GATE);
-  EXPECT_EQ(QasmKeywordTable[19].keyword, "gate");
+  EXPECT_EQ(words, expected_words);
   EXPECT_EQ(FindKeywordKind("c3sqrtx"), Kind::KW_C3SQRTX);
   EXPECT_EQ(FindKeywordKind("rc3x"), Kind::KW_RC3X);
   EXPECT_EQ(FindKeywordKind("ryy"), Kind::IDENTIFIER);

@@ -12,28 +12,44 @@ constexpr double kHalfSqrt2 = 0.7071067811865476;
 constexpr size_t kIdCount = static_cast<size_t>(GateNumber(kLastGateId)) + 1;
 
 // What the engine does with a record of one id, alone and as a two-site
-// update.
+// update, and the wires that action works on: 0 for any number (a barrier,
+// a composite), kAnyRecord for an id that no method appends, whose records
+// only a test makes.
 struct SimulatorAction {
   GateDispatch gate;
   PairAction pair;
+  size_t wires;
 };
+
+constexpr size_t kAnyRecord = ~size_t{0};
 
 constexpr GateDispatch kByMatrix{GateAction::kByQubitCount, {}};
 // A two-qubit gate without a shortcut of its own: its 4 x 4 matrix.
-constexpr SimulatorAction kMatrixAction{kByMatrix, PairAction::kGeneral};
+constexpr SimulatorAction kMatrixAction{kByMatrix, PairAction::kGeneral, 2};
 
-// A one-qubit shortcut, or an id that never reaches a two-site update as a
-// gate (the one-qubit gates, the catalogue-only ids): a two-qubit record of
-// it only brings its qubits together.
-constexpr SimulatorAction OneQubit(GateAction action) { return {{action, {}}, PairAction::kNone}; }
-constexpr SimulatorAction PhaseBlockOne(double re, double im) {
-  return {{GateAction::kPhaseBlockOne, {re, im}}, PairAction::kNone};
+// A one-qubit action: a two-qubit record of it only brings its qubits
+// together.
+constexpr SimulatorAction OneQubit(GateAction action) {
+  return {{action, {}}, PairAction::kNone, 1};
 }
-constexpr SimulatorAction PairShortcut(PairAction pair) { return {kByMatrix, pair}; }
+constexpr SimulatorAction PhaseBlockOne(double re, double im) {
+  return {{GateAction::kPhaseBlockOne, {re, im}}, PairAction::kNone, 1};
+}
+constexpr SimulatorAction PairShortcut(PairAction pair) { return {kByMatrix, pair, 2}; }
+// An action on a record of any number of qubits.
+constexpr SimulatorAction AnyWires(GateAction action) {
+  return {{action, {}}, PairAction::kNone, 0};
+}
+// The action of an id that no method appends (the catalogue's own entries).
+constexpr SimulatorAction NoMethodAppends(SimulatorAction action) {
+  action.wires = kAnyRecord;
+  return action;
+}
 
 // The switch names every id and has no default (-Werror=switch), so a gate
 // added to GateId does not compile until it is given its action here: a
-// two-qubit gate without a shortcut takes kMatrixAction.
+// two-qubit gate without a shortcut takes kMatrixAction. The static_assert
+// below holds each action to the qubits that the catalogue gives its gate.
 constexpr SimulatorAction ActionOf(GateId id) {
   switch (id) {
     case GateId::kX:
@@ -49,16 +65,16 @@ constexpr SimulatorAction ActionOf(GateId id) {
     case GateId::kI:
     case GateId::kId:
     case GateId::kU0:
+      return OneQubit(GateAction::kNothing);
     case GateId::kBarrierSpare:
     case GateId::kBarrier:
-      return OneQubit(GateAction::kNothing);
+      return AnyWires(GateAction::kNothing);
     case GateId::kMeasure:
       return OneQubit(GateAction::kMeasure);
     case GateId::kReset:
       return OneQubit(GateAction::kReset);
     case GateId::kComposite:
-      return OneQubit(GateAction::kComposite);
-    case GateId::kNone:
+      return AnyWires(GateAction::kComposite);
     case GateId::kH:
     case GateId::kSX:
     case GateId::kSXdg:
@@ -73,11 +89,15 @@ constexpr SimulatorAction ActionOf(GateId id) {
     case GateId::kU2:
     case GateId::kY:
     case GateId::kZ:
+      return OneQubit(GateAction::kByQubitCount);
+    case GateId::kNone:
     case GateId::kCXSpare:
     case GateId::kCSwap:
     case GateId::kCCX:
     case GateId::kCCZ:
-      return OneQubit(GateAction::kByQubitCount);
+      return NoMethodAppends(OneQubit(GateAction::kByQubitCount));
+    case GateId::kEmpty:
+      return NoMethodAppends(kMatrixAction);
     case GateId::kCX:
       return PairShortcut(PairAction::kControlledExchange);
     case GateId::kCZ:
@@ -104,11 +124,21 @@ constexpr SimulatorAction ActionOf(GateId id) {
     case GateId::kRYY:
     case GateId::kRZX:
     case GateId::kRZZ:
-    case GateId::kEmpty:
       return kMatrixAction;
   }
   return kMatrixAction;
 }
+
+constexpr bool EveryActionWorksOnItsGatesWires() {
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    const size_t wires = ActionOf(entry.id).wires;
+    if (wires == kAnyRecord ? !entry.method.empty() : wires != entry.qubits) return false;
+  }
+  return true;
+}
+static_assert(EveryActionWorksOnItsGatesWires(),
+              "each gate's action works on as many qubits as the catalogue gives the gate, "
+              "and only a gate that no method appends goes without");
 
 size_t Slot(GateId id) { return static_cast<size_t>(GateNumber(id)); }
 

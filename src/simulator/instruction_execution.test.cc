@@ -8,6 +8,7 @@
 
 #include "circuit/quantum_circuit.h"
 #include "simulator/mps_state.h"
+#include "simulator/testing/mps_state_probe.h"
 #include "simulator/testing/dense_reference.h"
 #include "simulator/testing/record_builders.h"
 
@@ -223,9 +224,9 @@ TEST(ExecuteInstructionsTest, MoveAndSwapSitesCarryQubits) {
     state.ExecuteInstructions(true, records);
     const std::vector<Complex> before = AllAmplitudes(state);
     if (c.swap) {
-      state.SwapSites(c.a, c.b);
+      MpsStateProbe::SwapSites(state, c.a, c.b);
     } else {
-      state.MoveSite(c.a, c.b);
+      MpsStateProbe::MoveSite(state, c.a, c.b);
     }
     EXPECT_EQ(state.site_to_qubit(), c.site_to_qubit);
     for (int64_t q = 0; q < 5; ++q) {

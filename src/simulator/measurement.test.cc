@@ -198,7 +198,7 @@ TEST(MeasurementTest, RepairStopsAtABondOfDimensionOne) {
   // Measuring qubit 0 collapses the pair; bond 0 is re-split once the
   // orthogonality centre leaves the measured site, and then has dimension 1.
   state.ExecuteInstructions(true, {MeasureRecord(0, 0)});
-  state.RestoreCanonicalForm();
+  MpsStateProbe::RestoreCanonicalForm(state);
   EXPECT_TRUE(state.canonical_form().IsCanonical());
   EXPECT_EQ(state.lambdas()[0].size(), 1u);
 }
@@ -275,7 +275,7 @@ TEST(MeasurementTest, ProbabilityOfZeroUsesTheBondValues) {
   RunUnitaryOnDense(ref, records);
   for (int64_t site = 0; site < 5; ++site) {
     const int q = static_cast<int>(state.site_to_qubit()[static_cast<size_t>(site)]);
-    EXPECT_NEAR(state.ProbabilityOfZero(site), ref.ProbabilityOf(q, 0), 1e-12);
+    EXPECT_NEAR(MpsStateProbe::ProbabilityOfZero(state, site), ref.ProbabilityOf(q, 0), 1e-12);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/output_sink.h"
 #include "simulator/canonical_form.h"
 #include "simulator/qubit_tensor.h"
+#include "simulator/state_readout.h"
 #include "simulator/uniform_draw.h"
 
 namespace taviron {
@@ -44,13 +45,13 @@ std::string FormatShotBits(const std::vector<int64_t>& classical_values);
 //
 // Readouts over a list of qubits q_0..q_{k-1} answer arrays whose index has
 // the value of q_j as its bit j.
-class MpsState {
+class MpsState final : public StateReadout {
  public:
   // A state of qubit_count (at least 1) qubits, all 0.
   explicit MpsState(int64_t qubit_count);
   MpsState(const MpsState&) = default;
   MpsState& operator=(const MpsState&) = default;
-  ~MpsState();
+  ~MpsState() override;
 
   // Back to the all-zero basis state with bonds of dimension 1, identity
   // maps and every classical value -1.
@@ -58,7 +59,7 @@ class MpsState {
 
   // --- The chain and the classical bits ------------------------------------
 
-  int64_t qubit_count() const { return qubit_count_; }
+  int64_t qubit_count() const override { return qubit_count_; }
   // The tensor of each site, and the Schmidt values of each bond.
   const std::vector<QubitTensor>& sites() const { return sites_; }
   const std::vector<std::vector<double>>& lambdas() const { return lambdas_; }
@@ -97,6 +98,35 @@ class MpsState {
   void ExecuteInstructions(bool quiet, const GateRecordList& records,
                            const OutputSink& progress = OutputSink());
 
+  // --- Measurement and reset ---------------------------------------------
+
+  // Measures the run of measure records that starts at records[first] (its
+  // condition already held) and stores the outcomes; returns the index of
+  // the run's last record.
+  size_t ExecuteMeasurementRun(const GateRecordList& records, size_t first);
+
+  // --- Readouts -------------------------------------------------------------
+
+  std::string GetShotBits() const;
+  std::string GetClassicalRegister() const override;
+  // 2^n amplitudes; brings the chain back to natural order. Throws
+  // RunTimeError above 16 qubits.
+  std::vector<std::complex<double>> GetStateVector() override;
+  std::vector<double> GetProbabilities(const std::vector<int64_t>& qubits) const override;
+  MatrixXcd GetDensityMatrix(const std::vector<int64_t>& qubits) const override;
+  // Amplitude of each basis index (all 64 bits read; 0 outside 0 .. 2^n - 1).
+  std::vector<std::complex<double>> GetAmplitudes(const std::vector<uint64_t>& indices) const override;
+  // Sites a..b contracted, the values of the two outer bonds absorbed: the
+  // state's own amplitudes of the run when a..b hold the orthogonality
+  // centre (ContractQubits moves it there).
+  QubitTensor ContractSites(int64_t a, int64_t b) const;
+  QubitTensor ContractQubits(const std::vector<int64_t>& sites);
+
+ private:
+  friend class MpsStateProbe;  // the tests' view (simulator/testing/mps_state_probe.h)
+
+  // --- The steps of the operations above, used by the state alone ----------
+
   // A two-qubit gate on the qubits at sites a (first operand) and b: moves
   // the farther one next to the other, then updates the pair.
   void ApplyTwoQubitGate(int64_t site_a, int64_t site_b, GateId gate_type,
@@ -108,13 +138,6 @@ class MpsState {
   // Updates sites a and a + 1 and bond a with a gate of the given type;
   // first_on_right says the gate's first qubit is on site a + 1.
   void ApplyTwoSiteGate(int64_t a, GateId gate_type, const MatrixXcd& gate, bool first_on_right);
-
-  // --- Measurement and reset ---------------------------------------------
-
-  // Measures the run of measure records that starts at records[first] (its
-  // condition already held) and stores the outcomes; returns the index of
-  // the run's last record.
-  size_t ExecuteMeasurementRun(const GateRecordList& records, size_t first);
   // Measures each distinct listed qubit once, in ascending site order; the
   // outcome of each listed entry.
   std::vector<int> MeasureQubits(const std::vector<int64_t>& qubits);
@@ -139,35 +162,14 @@ class MpsState {
   void ShiftCentreLeft(int64_t k);
   // Resets the record's first qubit to 0; classical values are untouched.
   void ExecuteReset(GateRecord& record);
-
-  // --- Readouts -------------------------------------------------------------
-
-  std::string GetShotBits() const;
-  std::string GetClassicalRegister() const;
-  // 2^n amplitudes; brings the chain back to natural order. Throws
-  // RunTimeError above 16 qubits.
-  std::vector<std::complex<double>> GetStateVector();
-  std::vector<double> GetProbabilities(const std::vector<int64_t>& qubits) const;
-  MatrixXcd GetDensityMatrix(const std::vector<int64_t>& qubits) const;
-  // Amplitude of each basis index (all 64 bits read; 0 outside 0 .. 2^n - 1).
-  std::vector<std::complex<double>> GetAmplitudes(const std::vector<uint64_t>& indices) const;
-
   std::vector<int64_t> QubitsToSites(const std::vector<int64_t>& qubits) const;
   void RestoreQubitOrder();
   // Gathers the qubits on the given distinct sites onto consecutive sites
   // around their median, keeping their order; returns that run.
   std::vector<int64_t> CentralizeQubits(const std::vector<int64_t>& sites);
-  // Sites a..b contracted, the values of the two outer bonds absorbed: the
-  // state's own amplitudes of the run when a..b hold the orthogonality
-  // centre (ContractQubits moves it there).
-  QubitTensor ContractSites(int64_t a, int64_t b) const;
-  QubitTensor ContractQubits(const std::vector<int64_t>& sites);
   // Probability of each block of the contraction of the given sites, in
   // site order; the stored chain is left as it is.
   std::vector<double> GroupProbabilities(const std::vector<int64_t>& sites) const;
-
- private:
-  friend class MpsStateProbe;  // the tests' view (simulator/testing/mps_state_probe.h)
 
   int64_t qubit_count_ = 0;
   // Measurements map their uniform draws onto [lower_bound_, upper_bound_).

@@ -179,7 +179,7 @@ TEST(StateReadoutsTest, CentralizeKeepsRelativeOrder) {
   MpsState moved = state;
   const std::vector<int64_t> sites = {6, 1, 3};
   const std::vector<int64_t> qubits = {state.site_to_qubit()[6], state.site_to_qubit()[1], state.site_to_qubit()[3]};
-  const std::vector<int64_t> run = moved.CentralizeQubits(sites);
+  const std::vector<int64_t> run = MpsStateProbe::CentralizeQubits(moved, sites);
   EXPECT_EQ(run, (std::vector<int64_t>{2, 3, 4}));
   // Site order of the group is kept: the qubit of site 1, then 3, then 6.
   EXPECT_EQ(moved.site_to_qubit()[2], qubits[1]);

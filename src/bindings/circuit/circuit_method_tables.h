@@ -8,11 +8,13 @@ namespace taviron::python {
 // The method tables of QuantumCircuit, one per family, each in registration
 // order. RegisterQuantumCircuit binds them in the order listed here.
 
-// h x i id t s tdg sdg sx sxdg y z: three overloads each.
+// h x i id t s tdg sdg sx sxdg y z: three overloads each, the rows of
+// TAVIRON_CONSTANT_ONE_QUBIT_GATES.
 MethodTable FixedOneQubitGateMethods();
-// p r rv rx ry rz u u0 u1 u2 u3: three overloads each.
+// p r rv rx ry rz u u0 u1 u2 u3: three overloads each, the rows of
+// TAVIRON_COMPUTED_ONE_QUBIT_GATES.
 MethodTable AngleOneQubitGateMethods();
-// cx ... cu3: one overload each.
+// cx ... cu3: one overload each, the rows of TAVIRON_TWO_QUBIT_GATE_METHODS.
 MethodTable TwoQubitGateMethods();
 // ccx ccz cswap fredkin rccx.
 MethodTable ThreeQubitGateMethods();

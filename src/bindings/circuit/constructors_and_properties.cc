@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 
 namespace taviron::python {
 
@@ -43,7 +43,7 @@ void BindProperty(QuantumCircuitClass& cls, const char* name,
   using Value = std::remove_cv_t<std::remove_reference_t<Read>>;
   cls.def_property_readonly(
       name, py::cpp_function(
-                [accessor](Held<QuantumCircuit> self) -> Value {
+                [accessor](ConstructedObject<QuantumCircuit> self) -> Value {
                   return (self.object->*accessor)();
                 },
                 py::is_method(cls)));

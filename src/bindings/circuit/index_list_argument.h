@@ -16,7 +16,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "circuit/quantum_circuit.h"
 #include "circuit/registers.h"
 

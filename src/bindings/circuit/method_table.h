@@ -18,7 +18,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "bindings/held_object.h"
+#include "bindings/constructed_object.h"
 #include "bindings/circuit/default_values.h"
 #include "bindings/circuit/index_list_argument.h"
 #include "circuit/quantum_circuit.h"
@@ -131,10 +131,10 @@ struct FromPython<Arg, ArgumentKind::kIndexList> {
 };
 
 // A circuit or register argument arrives as the object its Python instance
-// holds, and only from an instance that holds one (held_object.h).
+// holds, and only from an instance that holds one (constructed_object.h).
 template <typename Arg>
 struct FromPython<Arg, ArgumentKind::kWrappedObject> {
-  using Type = Held<std::remove_const_t<std::remove_reference_t<Arg>>>;
+  using Type = ConstructedObject<std::remove_const_t<std::remove_reference_t<Arg>>>;
   static Arg Convert(const QuantumCircuit&, Type&& value) { return *value.object; }
 };
 
@@ -154,7 +154,7 @@ void Define(QuantumCircuitClass& cls, const DefaultValues& defaults, const char*
   cls.def(name, call, doc, ResultPolicy<Ret>(), Param(defaults, params[I])...);
 }
 
-// `call` takes the circuit as Held<QuantumCircuit>, so that None, any
+// `call` takes the circuit as ConstructedObject<QuantumCircuit>, so that None, any
 // non-circuit and a circuit instance that holds no circuit all match no
 // overload as self.
 template <typename Ret, typename... Args, typename Call>
@@ -178,7 +178,7 @@ namespace method_table_detail {
 template <typename Ret, typename... Args, typename Member>
 MethodRow MemberRow(const char* name, const char* doc, Member member,
                     std::vector<const char*> params) {
-  auto call = [member](Held<QuantumCircuit> self,
+  auto call = [member](ConstructedObject<QuantumCircuit> self,
                        typename FromPython<Args>::Type... args) -> Ret {
     return (self.object->*member)(FromPython<Args>::Convert(
         *self.object, std::forward<typename FromPython<Args>::Type>(args))...);

@@ -17,12 +17,12 @@ namespace py = pybind11;
 
 namespace {
 
-std::string Qasm(Held<QuantumCircuit> self, bool formatted, const std::string& filename,
+std::string Qasm(ConstructedObject<QuantumCircuit> self, bool formatted, const std::string& filename,
                  const std::string& encoding) {
   return self.object->qasm(formatted, filename, encoding, PythonPrintSink());
 }
 
-void Draw(Held<QuantumCircuit> self, const std::string& output, double scale,
+void Draw(ConstructedObject<QuantumCircuit> self, const std::string& output, double scale,
           const std::string& filename, const py::dict& /*style*/, bool interactive,
           bool plot_barriers, bool reverse_bits, const std::string& justify,
           const std::string& vertical_compression, bool idle_wires, bool with_layout,

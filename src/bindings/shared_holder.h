@@ -1,5 +1,5 @@
-#ifndef TAVIRON_BINDINGS_PYTHON_HOLD_H
-#define TAVIRON_BINDINGS_PYTHON_HOLD_H
+#ifndef TAVIRON_BINDINGS_SHARED_HOLDER_H
+#define TAVIRON_BINDINGS_SHARED_HOLDER_H
 
 #include <memory>
 #include <utility>
@@ -20,21 +20,21 @@ namespace taviron::python {
 // for the interpreter lock to print or to release a Python object. So a
 // thread that holds the interpreter lock lets it go for the release.
 template <typename T>
-class PythonHold {
+class SharedHolder {
  public:
   using element_type = T;
 
-  PythonHold() = default;
+  SharedHolder() = default;
   // The binding library makes a holder from a new object's pointer.
-  explicit PythonHold(T* object) : object_(object) {}
-  PythonHold(std::shared_ptr<T> object) : object_(std::move(object)) {}  // NOLINT: implicit by design
-  PythonHold(const PythonHold&) = default;
-  PythonHold(PythonHold&&) noexcept = default;
-  PythonHold& operator=(const PythonHold&) = delete;
-  PythonHold& operator=(PythonHold&&) = delete;
+  explicit SharedHolder(T* object) : object_(object) {}
+  SharedHolder(std::shared_ptr<T> object) : object_(std::move(object)) {}  // NOLINT: implicit by design
+  SharedHolder(const SharedHolder&) = default;
+  SharedHolder(SharedHolder&&) noexcept = default;
+  SharedHolder& operator=(const SharedHolder&) = delete;
+  SharedHolder& operator=(SharedHolder&&) = delete;
 
   // noexcept(false): see interpreter_access.h on finalization.
-  ~PythonHold() noexcept(false) {
+  ~SharedHolder() noexcept(false) {
     std::shared_ptr<T> last = std::move(object_);
     if (last && HoldsInterpreterLock()) {
       InterpreterReleased released;
@@ -50,6 +50,6 @@ class PythonHold {
 
 }  // namespace taviron::python
 
-PYBIND11_DECLARE_HOLDER_TYPE(T, taviron::python::PythonHold<T>)
+PYBIND11_DECLARE_HOLDER_TYPE(T, taviron::python::SharedHolder<T>)
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef TAVIRON_BINDINGS_HELD_OBJECT_H
-#define TAVIRON_BINDINGS_HELD_OBJECT_H
+#ifndef TAVIRON_BINDINGS_CONSTRUCTED_OBJECT_H
+#define TAVIRON_BINDINGS_CONSTRUCTED_OBJECT_H
 
 // The object that a bound function is called on (or takes as an argument),
 // in a form that only a usable instance converts to.
@@ -10,8 +10,8 @@
 // (which receives its object through a pointer) would run on nothing; and
 // for an instance that holds no native object (made by __new__ alone, or
 // whose __init__ threw) it hands the function fresh, never constructed
-// storage. Held<T> converts only an instance of T's class, or of a class
-// derived from it, whose native object exists; anything else matches no
+// storage. ConstructedObject<T> converts only an instance of T's class, or
+// of a class derived from it, whose native object exists; anything else matches no
 // overload, and the call raises TypeError before native code runs.
 
 #include <type_traits>
@@ -23,7 +23,7 @@
 namespace taviron::python {
 
 template <typename T>
-struct Held {
+struct ConstructedObject {
   T* object = nullptr;
   T& operator*() const { return *object; }
   T* operator->() const { return object; }
@@ -53,8 +53,8 @@ namespace pybind11 {
 namespace detail {
 
 template <typename T>
-struct type_caster<taviron::python::Held<T>> {
-  using Held = taviron::python::Held<T>;
+struct type_caster<taviron::python::ConstructedObject<T>> {
+  using Object = taviron::python::ConstructedObject<T>;
 
   // Rendered in signatures as the class itself: TavironLib.JobV1 once the
   // class is registered, the bare native name before.
@@ -75,10 +75,10 @@ struct type_caster<taviron::python::Held<T>> {
   }
 
   template <typename>
-  using cast_op_type = Held;
-  operator Held() { return value; }
+  using cast_op_type = Object;
+  operator Object() { return value; }
 
-  Held value;
+  Object value;
 };
 
 }  // namespace detail
@@ -87,17 +87,18 @@ struct type_caster<taviron::python::Held<T>> {
 namespace taviron::python {
 
 // A member function as a bound function that receives its object as
-// Held<Class>; the rendered signature is that of the member function.
+// ConstructedObject<Class>; the rendered signature is that of the member
+// function.
 template <typename Return, typename Class, typename... Args>
 auto MethodOnObject(Return (Class::*method)(Args...)) {
-  return [method](Held<Class> object, Args... args) -> Return {
+  return [method](ConstructedObject<Class> object, Args... args) -> Return {
     return ((*object).*method)(std::forward<Args>(args)...);
   };
 }
 
 template <typename Return, typename Class, typename... Args>
 auto MethodOnObject(Return (Class::*method)(Args...) const) {
-  return [method](Held<Class> object, Args... args) -> Return {
+  return [method](ConstructedObject<Class> object, Args... args) -> Return {
     return ((*object).*method)(std::forward<Args>(args)...);
   };
 }
@@ -105,7 +106,9 @@ auto MethodOnObject(Return (Class::*method)(Args...) const) {
 // A data member as the getter of a read-only attribute: a copy of its value.
 template <typename Value, typename Class>
 auto FieldOfObject(Value Class::*field) {
-  return [field](Held<Class> object) -> std::remove_cv_t<Value> { return (*object).*field; };
+  return [field](ConstructedObject<Class> object) -> std::remove_cv_t<Value> {
+    return (*object).*field;
+  };
 }
 
 // Binds a data member as a read-only attribute, rendered as one bound to
