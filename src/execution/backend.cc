@@ -5,6 +5,7 @@
 #include "execution/job.h"
 #include "execution/job_status.h"
 #include "execution/result.h"
+#include "foundation/thread_storage.h"
 
 namespace taviron {
 
@@ -99,6 +100,7 @@ void BackendV2::StopWorker() {
 }
 
 void BackendV2::WorkerLoop(std::shared_ptr<WorkQueue> queue) {
+  ClaimThreadStorage();
   for (;;) {
     if (queue->stop) return;
     ExecutionTask task;

@@ -66,6 +66,12 @@ double CountedPair(double bits) { return sizeof(std::string) + sizeof(int64_t) +
 double NativeCountsEntry(double bits) { return TallyNode(bits) + CountedPair(bits); }
 double PythonCountsEntry(double bits) { return PythonText(bits) + kPythonDictEntry; }
 
+// The address space that the allocators (CPython's arenas, malloc's heaps)
+// map beyond the objects they hold while millions of small objects are
+// made, kept and freed: measured at up to a sixth more than the objects
+// under CPython 3.13.
+constexpr double kAllocatorSlack = 1.2;
+
 }  // namespace
 
 double MemoryReadoutBytes(int64_t shots, uint64_t qubits) {
@@ -95,7 +101,7 @@ double ShotStorageBytes(int64_t shots, uint64_t qubits) {
   const double kept = n * (NativeShotText(bits) + sizeof(std::string)) +
                       2 * n * (PythonText(bits) + kListSlot) + outcomes * PythonCountsEntry(bits);
   const double building = std::fmax(n * NativeShotText(bits), outcomes * NativeCountsEntry(bits));
-  return kept + building;
+  return kAllocatorSlack * (kept + building);
 }
 
 std::string ShotReadoutName(const char* readout, int64_t shots) {

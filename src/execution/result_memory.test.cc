@@ -40,8 +40,10 @@ TEST(ResultMemoryTest, ShotsCountAtLeastWhatTheyTakeThroughTheReadouts) {
   for (const Case& c : cases) {
     const double each = ShotStorageBytes(kShots, c.bits) / kShots;
     EXPECT_GE(each, c.measured) << c.bits;
-    // And not wildly more, which would refuse runs that fit.
-    EXPECT_LE(each, 1.5 * c.measured) << c.bits;
+    // And not wildly more, which would refuse runs that fit (the count
+    // holds a fifth more for the allocators' own slack, which other
+    // interpreters' builds show).
+    EXPECT_LE(each, 1.75 * c.measured) << c.bits;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "foundation/fork_lock_registry.h"
 #include "foundation/never_destroyed.h"
+#include "foundation/thread_storage.h"
 
 namespace taviron {
 
@@ -135,6 +136,7 @@ ShotThreadPool::Offered* ShotThreadPool::Choose() {
 }
 
 void ShotThreadPool::ThreadLoop() {
+  ClaimThreadStorage();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     Offered* chosen = nullptr;
