@@ -4,6 +4,7 @@ import pytest
 
 import TavironLib as tl
 from circuit_reference import expected_doc
+from gate_index import bound_gate_methods
 
 Q = tl.QuantumCircuit
 
@@ -140,12 +141,11 @@ def test_class_shape_and_registration_order():
     assert Q.__base__.__name__ == "pybind11_object"
     assert not issubclass(Q, tl.Gate)
     names = [n for n in vars(Q) if not n.startswith("__")]
+    # The properties, the gate methods that the tables bind (in the gate
+    # index's order), then the methods bound one by one.
     assert names == [
         "num_qubits", "num_ancillas", "num_clbits", "header", "instances", "global_phase", "prefix",
-        "h", "x", "i", "id", "t", "s", "tdg", "sdg", "sx", "sxdg", "y", "z",
-        "p", "r", "rv", "rx", "ry", "rz", "u", "u0", "u1", "u2", "u3",
-        "cx", "cy", "cz", "ch", "cnot", "cp", "cs", "csdg", "csx", "crx", "cry", "crz", "cu",
-        "dcx", "ecr", "iswap", "rxx", "ryy", "rzx", "rzz", "swap", "cu1", "cu3",
+    ] + bound_gate_methods() + [
         "ccx", "ccz", "cswap", "fredkin", "rccx", "barrier", "measure_active", "measure_all",
         "measure", "pauli", "depth", "width", "clear", "size", "reset", "qasm", "draw",
         "mcp", "mcrx", "mcry", "mcrz", "mct", "mcx", "ms", "gms", "rcccx", "rc3x",

@@ -4,22 +4,22 @@ method exists on QuantumCircuit, takes the catalogue's parameters and
 qubits, returns the catalogue's handle class and appends one record (the C++
 tests check that the method appends its own gate)."""
 
-import pathlib
 import re
 
 import pytest
 
 import TavironLib as tl
+from gate_index import catalogue_lines
 
-INDEX = pathlib.Path(__file__).resolve().parent.parent / "src" / "circuit" / "gate_index.txt"
-LINE = re.compile(r"gate (\d+) (\S+): QuantumCircuit::(\w+)\( returns (?:class (\w+)|no handle); "
-                  r"(\d+) qubits, (\d+) parameters; OpenQASM (\w+)$")
+LINE = re.compile(r"gate (\d+) (\S+) \S+: QuantumCircuit::(\w+)\( "
+                  r"returns (?:class (\w+)|no handle); (\d+) qubits, (\d+) parameters; "
+                  r"OpenQASM (\w+)$")
 
 
 def catalogue_methods():
     rows = []
-    for line in INDEX.read_text().splitlines():
-        if not line.startswith("gate ") or line.endswith(": no method"):
+    for line in catalogue_lines():
+        if line.endswith(": no method"):
             continue
         match = LINE.match(line)
         assert match, line

@@ -10,17 +10,11 @@ import sys
 import pytest
 
 import TavironLib as tl
+from gate_index import handle_classes
 
-GATE_CLASSES = [
-    "HGate", "XGate", "IGate", "TGate", "SGate", "TdgGate", "SdgGate", "SXGate", "SXdgGate",
-    "YGate", "ZGate", "PhaseGate", "RGate", "RvGate", "RXGate", "RYGate", "RZGate", "UGate",
-    "U0Gate", "U1Gate", "U2Gate", "U3Gate", "CXGate", "CYGate", "CZGate", "CHGate", "CSGate",
-    "CSdgGate", "CSXGate", "CPGate", "CRXGate", "CRYGate", "CRZGate", "CUGate", "RXXGate",
-    "RYYGate", "RZXGate", "RZZGate", "DCXGate", "ECRGate", "ISWAPGate", "SWAPGate", "CU1Gate",
-    "CU3Gate", "CCXGate", "MCXGate", "CCZGate", "CSWAPGate", "PAULIGate", "RCCXGate", "MCPGate",
-    "MCRXGate", "MCRYGate", "MCRZGate", "GMSGate", "RCCCXGate", "C3SQRTX", "MeasGate",
-    "ResetGate", "UserGate",
-]
+# The handle classes in registration order, as the gate index lists them;
+# RVGate is registered as RvGate.
+GATE_CLASSES = [{"RVGate": "RvGate"}.get(name, name) for name in handle_classes()]
 STATUS_NAMES = ["INITIALIZING", "QUEUED", "VALIDATING", "RUNNING", "CANCELLED", "DONE", "ERROR"]
 OTHER_CLASSES = ["QuantumRegister", "AncillaRegister", "ClassicalRegister", "JobV1", "Result",
                  "BackendV2", "TavironProvider", "qasm2"]

@@ -1,5 +1,7 @@
 #include "foundation/gate_name_table.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,41 +15,54 @@ namespace {
 
 struct CatalogueRow {
   int32_t id;
-  const char* name;
-  const char* label;
+  std::string name;
+  std::string label;
 };
 
-// The whole catalogue in its fixed order.
-const std::vector<CatalogueRow> kCatalogue = {
-    {1, "h", "H"},           {2, "x", "X"},          {3, "i", "I"},
-    {4, "id", "I"},          {5, "t", "T"},          {6, "s", "S"},
-    {7, "tdg", "Tdg"},       {8, "sdg", "Sdg"},      {9, "sx", "Sx"},
-    {10, "sxdg", "Sxdg"},    {11, "p", "P"},         {12, "r", "R"},
-    {13, "rv", "Rv"},        {14, "rx", "RX"},       {15, "ry", "RY"},
-    {16, "rz", "RZ"},        {17, "u", "U"},         {18, "y", "Y"},
-    {19, "z", "Z"},          {20, "cx", "X"},        {21, "cy", "Y"},
-    {22, "cz", "Z"},         {23, "ch", "H"},        {24, "cx", "X"},
-    {25, "cp", "P"},         {26, "crx", "RX"},      {27, "cry", "RY"},
-    {28, "crz", "RZ"},       {29, "cs", "S"},        {30, "csdg", "Sdg"},
-    {31, "csx", "Sx"},       {32, "cu", "U"},        {33, "dcx", "Dcx"},
-    {34, "ecr", "Ecr"},      {35, "iswap", "Iswap"}, {36, "rxx", "RXX"},
-    {37, "ryy", "RYY"},      {38, "rzx", "RZX"},     {39, "rzz", "RZZ"},
-    {40, "swap", "Swap"},    {41, "measure", "M"},   {42, "barrier", "B"},
-    {43, "barrier", "B"},    {44, "reset", "|0>"},   {45, "cswap", "Swap"},
-    {46, "cu1", "U1"},       {47, "cu3", "U3"},      {54, "u0", "U0"},
-    {48, "u1", "U1"},        {49, "u2", "U2"},       {50, "ccx", "ccx"},
-    {51, "ccz", "ccz"},      {52, "", ""},           {53, "", ""},
-};
+// The committed gate index (src/circuit/gate_index.txt, which
+// GateIndexTest.IndexIsCurrent keeps equal to what the tables generate).
+std::string IndexPath() {
+  const std::string source = __FILE__;
+  return source.substr(0, source.rfind('/') + 1) + "../circuit/gate_index.txt";
+}
+
+// The whole catalogue in its fixed order, as the index lists it: a line
+// "gate <id> <name> <label>: ..." an entry, "-" for an empty name or label.
+std::vector<CatalogueRow> IndexedCatalogue() {
+  std::ifstream file(IndexPath());
+  EXPECT_TRUE(file) << IndexPath() << " is missing";
+  std::vector<CatalogueRow> rows;
+  const auto undash = [](const std::string& text) { return text == "-" ? "" : text; };
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("gate ", 0) != 0) continue;
+    std::istringstream fields(line.substr(0, line.find(": ")));
+    std::string word, name, label;
+    CatalogueRow row{};
+    fields >> word >> row.id >> name >> label;
+    row.name = undash(name);
+    row.label = undash(label);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Rows as lines of text, so that a difference shows as a line diff.
+std::string Listing(const std::vector<CatalogueRow>& rows) {
+  std::ostringstream out;
+  for (const CatalogueRow& row : rows) {
+    out << row.id << " \"" << row.name << "\" \"" << row.label << "\"\n";
+  }
+  return out.str();
+}
 
 TEST(GateNameTableTest, HoldsTheWholeCatalogueInOrder) {
-  ASSERT_EQ(kGateCatalogueSize, kCatalogue.size());
-  for (size_t pos = 0; pos < kCatalogue.size(); ++pos) {
-    SCOPED_TRACE("position " + std::to_string(pos + 1));
-    const GateDescriptor& entry = kGateCatalogue[pos];
-    EXPECT_EQ(GateNumber(entry.id), kCatalogue[pos].id);
-    EXPECT_EQ(entry.name, kCatalogue[pos].name);
-    EXPECT_EQ(entry.label, kCatalogue[pos].label);
+  std::vector<CatalogueRow> table;
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    table.push_back({GateNumber(entry.id), std::string(entry.name), std::string(entry.label)});
   }
+  EXPECT_EQ(Listing(table), Listing(IndexedCatalogue()))
+      << "the catalogue is not the one the committed gate index lists; after a meant change, "
+      << "rewrite the index (circuit_tests with TAVIRON_WRITE_GATE_INDEX=1)";
 }
 
 TEST(GateNameTableTest, EveryIdOccursOnce) {
@@ -88,7 +103,7 @@ TEST(GateNameTableTest, ShapesAndWordsAreConsistent) {
 }
 
 TEST(GateNameTableTest, RecordLookupsAnswerTheCatalogueForEveryNonCompositeId) {
-  for (const CatalogueRow& row : kCatalogue) {
+  for (const CatalogueRow& row : IndexedCatalogue()) {
     if (row.id == 53) continue;  // composites answer their own label
     GateRecord record;
     record.gate_type = static_cast<GateId>(row.id);
