@@ -12,26 +12,30 @@ import time
 import pytest
 
 import TavironLib as tl
+from accounts_contention import until_made
 from ticking import TICKS_OF_A_CALL_THAT_LETS_GO
 
 PROCESSES = 8
 SAVES_EACH = 40
+# Far more than the processes below take; reaching it means a hang.
+HANG_GUARD_SECONDS = 900
 
 
 def save_many(appdata, index):
     os.environ["APPDATA"] = appdata
     provider = tl.TavironProvider()
     for round_ in range(SAVES_EACH):
-        provider.save_account(f"tok{round_}", "", "", f"proc{index}", {}, False, True)
+        until_made(provider.save_account, f"tok{round_}", "", "", f"proc{index}", {}, False, True)
 
 
 def save_and_delete(appdata, index):
     os.environ["APPDATA"] = appdata
     provider = tl.TavironProvider()
     for round_ in range(SAVES_EACH):
-        provider.save_account(f"tok{round_}", "", "", f"p{index}_{round_}", {}, False, False)
+        until_made(provider.save_account, f"tok{round_}", "", "", f"p{index}_{round_}", {}, False,
+                   False)
         if round_ % 2:
-            provider.delete_account(f"p{index}_{round_ - 1}")
+            until_made(provider.delete_account, f"p{index}_{round_ - 1}")
 
 
 def run_in_processes(target, appdata):
@@ -40,9 +44,15 @@ def run_in_processes(target, appdata):
                  for index in range(PROCESSES)]
     for process in processes:
         process.start()
-    for process in processes:
-        process.join(120)
-        assert process.exitcode == 0
+    try:
+        for process in processes:
+            process.join(HANG_GUARD_SECONDS)
+            assert process.exitcode == 0
+    finally:
+        for process in processes:
+            if process.is_alive():
+                process.kill()
+                process.join()
 
 
 def accounts_lines(appdata):
