@@ -20,7 +20,6 @@ import random
 import re
 import sys
 import threading
-import time
 
 import TavironLib as tl
 
@@ -79,33 +78,6 @@ class Watcher:
             yield
         finally:
             self.inside = False
-
-
-# More ticks than a call holding the interpreter lock lets in.
-TICKS_OF_A_CALL_THAT_LETS_GO = 3
-
-
-class Ticker:
-    def __enter__(self):
-        self._ticks = [time.monotonic()]
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._tick, daemon=True)
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._stop.set()
-        self._thread.join()
-        self._ticks.append(time.monotonic())
-
-    def _tick(self):
-        while not self._stop.wait(0.01):
-            self._ticks.append(time.monotonic())
-
-    def ticks_between(self, start, end):
-        """How many ticks fell strictly between two moments of
-        time.monotonic(), once the ticker has stopped."""
-        return sum(1 for tick in self._ticks[1:-1] if start < tick < end)
 
 
 def seconds_named(message, job_id):
