@@ -49,7 +49,8 @@ PROGRAM = textwrap.dedent("""
 
 
 # The waits with a callback polled once: the interrupt ended the pause that
-# followed the first poll. The monitors take no callback.
+# followed the first poll. The monitors take no callback; the printing one's
+# status line may end where the interrupt cut it.
 @pytest.mark.parametrize("wait, polls", [
     ("pause", 1), ("pause with timeout", 1), ("monitor", 0), ("printing monitor", 0),
 ])
@@ -58,4 +59,4 @@ def test_ctrl_c_ends_a_long_wait_at_once(wait, polls):
         done = subprocess.run([sys.executable, "-c", PROGRAM, wait], capture_output=True,
                               text=True, timeout=HANG_GUARD_SECONDS)
         assert done.returncode == 0, done.stderr
-        assert done.stdout.splitlines()[-1:] == [f"interrupted after {polls} polls"], done.stdout
+        assert done.stdout.endswith(f"interrupted after {polls} polls\n"), done.stdout
