@@ -65,8 +65,9 @@ COMMON = textwrap.dedent("""
             qc.measure(q, q)
         return qc
 
+    # The status a job ends in; the timeout only guards against a hang.
     def final(job):
-        job.wait_for_final_state(60, 0.001, lambda *args: None)
+        job.wait_for_final_state(600, 0.001, lambda *args: None)
         return job.status()
 
     def bell_counts_ok(job, shots):

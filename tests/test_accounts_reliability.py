@@ -7,31 +7,34 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 import pytest
 
 import TavironLib as tl
-from ticking import TICKS_OF_A_CALL_THAT_LETS_GO
+from accounts_contention import until_made
 
+TESTS = os.path.dirname(os.path.abspath(__file__))
 PROCESSES = 8
 SAVES_EACH = 40
+# Far more than the processes below take; reaching it means a hang.
+HANG_GUARD_SECONDS = 900
 
 
 def save_many(appdata, index):
     os.environ["APPDATA"] = appdata
     provider = tl.TavironProvider()
     for round_ in range(SAVES_EACH):
-        provider.save_account(f"tok{round_}", "", "", f"proc{index}", {}, False, True)
+        until_made(provider.save_account, f"tok{round_}", "", "", f"proc{index}", {}, False, True)
 
 
 def save_and_delete(appdata, index):
     os.environ["APPDATA"] = appdata
     provider = tl.TavironProvider()
     for round_ in range(SAVES_EACH):
-        provider.save_account(f"tok{round_}", "", "", f"p{index}_{round_}", {}, False, False)
+        until_made(provider.save_account, f"tok{round_}", "", "", f"p{index}_{round_}", {}, False,
+                   False)
         if round_ % 2:
-            provider.delete_account(f"p{index}_{round_ - 1}")
+            until_made(provider.delete_account, f"p{index}_{round_ - 1}")
 
 
 def run_in_processes(target, appdata):
@@ -40,9 +43,15 @@ def run_in_processes(target, appdata):
                  for index in range(PROCESSES)]
     for process in processes:
         process.start()
-    for process in processes:
-        process.join(120)
-        assert process.exitcode == 0
+    try:
+        for process in processes:
+            process.join(HANG_GUARD_SECONDS)
+            assert process.exitcode == 0
+    finally:
+        for process in processes:
+            if process.is_alive():
+                process.kill()
+                process.join()
 
 
 def accounts_lines(appdata):
@@ -137,34 +146,32 @@ fcntl.flock(lock, fcntl.LOCK_UN)
 print(let_go, flush=True)
 """
 
-# Counts the ticks of a thread that ticks every 10 ms while the change waits,
-# and prints when the change began and ended (time.monotonic, one clock for
-# every process of the machine) and its outcome.
+# Makes a change and prints when it began and ended (time.monotonic, one
+# clock for every process of the machine) and its outcome. A Watcher thread
+# prints "inside" once it finds the main thread inside the change, which it
+# can only while the main thread blocks (tests/ticking.py): the change is then
+# under way, and lets other Python threads run.
 WAITER = """
-import os, sys, threading, time
+import sys, time
+sys.path.insert(0, sys.argv[2])
 import TavironLib as tl
-ticks = 0
-def tick():
-    global ticks
-    while True:
-        time.sleep(0.01)
-        ticks += 1
-threading.Thread(target=tick, daemon=True).start()
+from ticking import Watcher
 provider = tl.TavironProvider()
-start, ticks_before = time.monotonic(), ticks
-try:
-    print("waiting", flush=True)
-    if sys.argv[1] == "save":
-        provider.save_account("tok", name="alice")
-    else:
-        provider.delete_account("alice")
-    outcome = "done"
-except RuntimeError as error:
-    outcome = str(error)
-except KeyboardInterrupt:
-    outcome = "KeyboardInterrupt"
-end, ticks_during = time.monotonic(), ticks - ticks_before
-print(f"{start} {end} {ticks_during}", flush=True)
+with Watcher(lambda: print("inside", flush=True)) as watcher:
+    start = time.monotonic()
+    try:
+        with watcher.during():
+            if sys.argv[1] == "save":
+                provider.save_account("tok", name="alice")
+            else:
+                provider.delete_account("alice")
+        outcome = "done"
+    except RuntimeError as error:
+        outcome = str(error)
+    except KeyboardInterrupt:
+        outcome = "KeyboardInterrupt"
+    end = time.monotonic()
+print(f"{start} {end}", flush=True)
 print(outcome, flush=True)
 """
 
@@ -181,41 +188,41 @@ def let_go(holder):
     holder.stdin.write("\n")
     holder.stdin.flush()
     moment = float(holder.stdout.readline())
-    holder.wait(timeout=60)
+    holder.wait(timeout=HANG_GUARD_SECONDS)
     return moment
 
 
 def start_waiter(appdata, operation):
+    """Starts a change in a process of its own, and returns once that process
+    is waiting for the lock."""
     env = dict(os.environ, APPDATA=str(appdata))
-    waiter = subprocess.Popen([sys.executable, "-c", WAITER, operation], env=env,
+    waiter = subprocess.Popen([sys.executable, "-c", WAITER, operation, TESTS], env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    assert waiter.stdout.readline() == "waiting\n"
+    assert waiter.stdout.readline() == "inside\n"
     return waiter
 
 
 def waiter_outcome(waiter):
-    """When the change began and ended, the ticks meanwhile, its outcome and
-    the waiter's error output."""
-    out, err = waiter.communicate(timeout=60)
+    """When the change began and ended, its outcome and the waiter's error
+    output."""
+    out, err = waiter.communicate(timeout=HANG_GUARD_SECONDS)
     timing, outcome = out.splitlines()
-    start, end, ticks = timing.split()
-    return float(start), float(end), int(ticks), outcome, err
+    start, end = timing.split()
+    return float(start), float(end), outcome, err
 
 
 def test_a_lock_held_elsewhere_gives_up_after_ten_seconds_while_threads_run(settings_folder):
     folder = settings_folder / "taviron"
     holder = hold_lock(folder)
     try:
-        start, end, ticks, outcome, err = waiter_outcome(start_waiter(settings_folder, "save"))
+        # Returns once another thread of the waiter has run inside the change.
+        start, end, outcome, err = waiter_outcome(start_waiter(settings_folder, "save"))
     finally:
         holder.kill()
         holder.wait()
     assert outcome == (f"Cannot lock {folder}/config.lock: another process holds it and kept it "
                        "for 10 seconds; the saved accounts were not changed"), err
     assert end - start >= 10
-    # A thread ticking every 10 ms ran during the wait (holding the
-    # interpreter lock, the wait would have let it tick at its ends only).
-    assert ticks >= TICKS_OF_A_CALL_THAT_LETS_GO
     assert not (folder / "config.file").exists()
 
 
@@ -224,16 +231,14 @@ def test_ctrl_c_interrupts_a_wait_for_the_lock(settings_folder):
     holder = hold_lock(folder)
     try:
         waiter = start_waiter(settings_folder, "delete")
-        time.sleep(0.5)  # most likely inside the wait by now; sooner is no failure
         waiter.send_signal(signal.SIGINT)
-        start, end, _, outcome, err = waiter_outcome(waiter)
+        _, _, outcome, err = waiter_outcome(waiter)
     finally:
         holder.kill()
         holder.wait()
     # Before the wait gave up: an interrupt seen only then would come after
     # its RuntimeError.
     assert outcome == "KeyboardInterrupt", err
-    assert end - start < 10
 
 
 def test_a_save_goes_on_once_the_lock_is_let_go(settings_folder):
@@ -241,12 +246,11 @@ def test_a_save_goes_on_once_the_lock_is_let_go(settings_folder):
     holder = hold_lock(folder)
     try:
         waiter = start_waiter(settings_folder, "save")
-        time.sleep(0.5)  # most likely inside the wait by now; sooner is no failure
         released = let_go(holder)
     finally:
         holder.kill()
         holder.wait()
-    _, end, _, outcome, err = waiter_outcome(waiter)
+    _, end, outcome, err = waiter_outcome(waiter)
     assert outcome == "done", err
     assert end > released   # the save waited for the lock
     assert (folder / "config.file").read_text() == "alice,tok,,\n"

@@ -2,14 +2,12 @@
 printing from the worker thread, and synchronous runs that let other threads
 run."""
 
-import time
-
 import warnings
 
 import pytest
 
 import TavironLib as tl
-from ticking import TICKS_OF_A_CALL_THAT_LETS_GO, Ticker, heavy_circuit
+from ticking import Watcher, heavy_circuit
 
 S = tl.JobStatus
 WAIT_SECONDS = 60.0
@@ -148,19 +146,24 @@ def test_two_backends_run_side_by_side():
 
 
 # The simulation runs without the interpreter lock, as the worker's does: a
-# Python thread that ticks every 10 ms ticks on during the run (holding the
-# lock, the run would let it in only at its two ends). A run that prints
-# takes the lock back for each line.
+# Python thread finds the main thread inside the run (a run holding the lock
+# would let it look only before or after). A run that prints takes the lock
+# back for each line. On a busy machine the thread may get no processor for
+# the length of a run; it gets one within a few.
+RUNS_TO_BE_SEEN_IN = 5
+
+
 @pytest.mark.parametrize("quiet", [True, False])
 def test_a_synchronous_run_lets_other_threads_run(quiet, capsys):
     qc = heavy_circuit()
     backend = tl.BackendV2()
-    with Ticker() as ticker:
-        started = time.monotonic()
-        job = backend.run(qc, shots=2 if quiet else 1, mode="sync", quiet=quiet)
-        ended = time.monotonic()
-    assert job.done()
+    runs = 0
+    with Watcher() as watcher:
+        while runs < RUNS_TO_BE_SEEN_IN and not watcher.seen_inside:
+            with watcher.during():
+                job = backend.run(qc, shots=2 if quiet else 1, mode="sync", quiet=quiet)
+            runs += 1
+            assert job.done()
     printed = capsys.readouterr().out.splitlines()
     assert printed[:1] == [] if quiet else printed[0].startswith("Executing Circuit start time")
-    ticks = ticker.ticks_between(started, ended)
-    assert ticks >= TICKS_OF_A_CALL_THAT_LETS_GO, f"{ticks} ticks in a run of {ended - started:.2f} s"
+    assert watcher.seen_inside, f"no other thread ran during {runs} runs"

@@ -12,11 +12,13 @@ import pytest
 from fork_programs import CHILD_CASES, FORK_PROGRAM, POOL_LINES, POOL_PROGRAM, fork_lines
 
 RUNS = 4
+# A guard against a hang: far longer than a program takes on a busy machine.
+HANG_GUARD_SECONDS = 900
 
 
 def run_program(program, argument):
     done = subprocess.run([sys.executable, "-c", program, argument], capture_output=True,
-                          text=True, timeout=120)
+                          text=True, timeout=HANG_GUARD_SECONDS)
     return done.returncode, done.stdout.splitlines(), done.stderr
 
 
@@ -55,10 +57,10 @@ if pid == 0:
         os._exit(0)
     os.waitpid(grandchild, 0)
     mine = tl.BackendV2().run(qc, shots=200)
-    mine.wait_for_final_state(30, 0.001, lambda *args: None)
+    mine.wait_for_final_state(600, 0.001, lambda *args: None)
     os._exit(0 if mine.status() == tl.DONE else 1)
 _, status = os.waitpid(pid, 0)
-job.wait_for_final_state(30, 0.001, lambda *args: None)
+job.wait_for_final_state(600, 0.001, lambda *args: None)
 print(os.waitstatus_to_exitcode(status), job.status())
 """
 

@@ -1,7 +1,7 @@
 """Ctrl-C (SIGINT) while the main thread waits inside the module: the wait
-ends with KeyboardInterrupt long before the pause between its polls or the
-monitor's interval would have ended, and other Python threads run
-throughout. Each case runs in a child interpreter, several times."""
+ends with KeyboardInterrupt, cutting short the pause between its polls or the
+monitor's interval, and other Python threads run meanwhile. Each case runs
+in a child interpreter, several times."""
 
 import os
 import subprocess
@@ -10,67 +10,53 @@ import textwrap
 
 import pytest
 
-from ticking import TICKS_OF_A_CALL_THAT_LETS_GO
-
 RUNS = 5
-PAUSE = 30  # seconds between polls of every wait below
+PAUSE = 3600  # seconds between polls of every wait below
+# Far below PAUSE: a child that reaches it waited for the pause to end.
+HANG_GUARD_SECONDS = 600
 
+# The interrupt comes from a Watcher thread, which runs only while the main
+# thread blocks (tests/ticking.py): for the waits with a callback, once the
+# first poll is over, so inside the pause that follows it; for the monitors,
+# inside the monitor. That it comes at all shows that the wait let the
+# interpreter lock go.
 PROGRAM = textwrap.dedent("""
-    import os, signal, sys, threading, time
+    import os, signal, sys
     sys.path.insert(0, TESTS)
     import TavironLib as tl
-    from circuit_reference import bell_circuit
-    from ticking import Ticker
+    from ticking import Watcher
 
     wait = sys.argv[1]
     never = tl.JobV1("never")
-    sent = []
+    polls = []
 
-    # Sent 0.3 s after the main thread set out for the wait, not after the
-    # thread started: a busy machine may hold the main thread up meanwhile.
-    setting_out = threading.Event()
+    def poll(*args):
+        polls.append(args)
+        watcher.inside = True
 
-    def interrupt():
-        setting_out.wait()
-        time.sleep(0.3)
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    interrupted = None
-    with Ticker() as ticker:
-        threading.Thread(target=interrupt, daemon=True).start()
-        try:
-            started = time.monotonic()
-            setting_out.set()
+    try:
+        with Watcher(lambda: os.kill(os.getpid(), signal.SIGINT)) as watcher:
             if wait == "pause":
-                never.wait_for_final_state(0, PAUSE, lambda *args: None)
+                never.wait_for_final_state(0, PAUSE, poll)
             elif wait == "pause with timeout":
-                never.wait_for_final_state(PAUSE + 10, PAUSE, lambda *args: None)
-            elif wait == "monitor":
-                tl.job_monitor(never, PAUSE, True)
-            elif wait == "printing monitor":
-                tl.job_monitor(never, PAUSE, False)
-        except KeyboardInterrupt:
-            interrupted = time.monotonic()
-    if interrupted is not None:
-        print(f"interrupted after {interrupted - sent[0]:.3f}", flush=True)
-        print(f"ticks during the wait {ticker.ticks_between(started, interrupted)}", flush=True)
+                never.wait_for_final_state(PAUSE + 10, PAUSE, poll)
+            else:
+                with watcher.during():
+                    tl.job_monitor(never, PAUSE, wait == "monitor")
+    except KeyboardInterrupt:
+        print(f"interrupted after {len(polls)} polls", flush=True)
 """).replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__)))).replace("PAUSE", str(PAUSE))
 
 
-def figure(lines, prefix):
-    found = [float(line.split()[-1]) for line in lines if line.startswith(prefix)]
-    assert len(found) == 1, lines
-    return found[0]
-
-
-@pytest.mark.parametrize("wait", ["pause", "pause with timeout", "monitor", "printing monitor"])
-def test_ctrl_c_ends_a_long_wait_at_once(wait):
+# The waits with a callback polled once: the interrupt ended the pause that
+# followed the first poll. The monitors take no callback; the printing one's
+# status line may end where the interrupt cut it.
+@pytest.mark.parametrize("wait, polls", [
+    ("pause", 1), ("pause with timeout", 1), ("monitor", 0), ("printing monitor", 0),
+])
+def test_ctrl_c_ends_a_long_wait_at_once(wait, polls):
     for _ in range(RUNS):
         done = subprocess.run([sys.executable, "-c", PROGRAM, wait], capture_output=True,
-                              text=True, timeout=60)
+                              text=True, timeout=HANG_GUARD_SECONDS)
         assert done.returncode == 0, done.stderr
-        lines = done.stdout.splitlines()
-        # Seen only when the pause ended, it would take the whole pause.
-        assert figure(lines, "interrupted after") < PAUSE / 2
-        assert figure(lines, "ticks during the wait") >= TICKS_OF_A_CALL_THAT_LETS_GO
+        assert done.stdout.endswith(f"interrupted after {polls} polls\n"), done.stdout

@@ -1,5 +1,6 @@
 """JobStatus and job_monitor."""
 
+import os
 import pickle
 import subprocess
 import sys
@@ -87,23 +88,30 @@ def test_job_monitor_on_a_finished_run(capsys):
     assert capsys.readouterr().out == "Job Done.\nEnding Job Monitor\n"
 
 
-def run_python(code, timeout=60):
+TESTS = os.path.dirname(os.path.abspath(__file__))
+
+
+def run_python(code, timeout=600):
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
                           text=True, timeout=timeout)
 
 
 def test_ctrl_c_interrupts_waits_that_never_end():
     # A job made from Python never runs, so both waits would go on for ever;
-    # the interrupt arrives while they wait without the interpreter lock.
+    # the interrupt comes from a thread that runs only while the main thread
+    # blocks (tests/ticking.py), so while they wait without the interpreter
+    # lock.
     for wait in ("tl.job_monitor(job, 3600, True)",
                  "job.wait_for_final_state(0, 0, lambda *a: None)"):
         completed = run_python(f"""
-            import _thread, threading
+            import _thread, sys
+            sys.path.insert(0, {TESTS!r})
             import TavironLib as tl
+            from ticking import Watcher
             job = tl.JobV1("forever")
-            threading.Timer(0.2, _thread.interrupt_main).start()
             try:
-                {wait}
+                with Watcher(_thread.interrupt_main) as watcher, watcher.during():
+                    {wait}
             except KeyboardInterrupt:
                 print("interrupted")
             """)

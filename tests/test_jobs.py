@@ -2,16 +2,19 @@
 the objects a job shares with Python."""
 
 import gc
+import threading
 import time
 
 import pytest
 
 import TavironLib as tl
 from circuit_reference import bell_circuit
-from ticking import TICKS_OF_A_CALL_THAT_LETS_GO, Ticker, most_polls, seconds_named
+from ticking import lock_kept_until_blocking, most_polls, seconds_named
 
 S = tl.JobStatus
 WAIT_SECONDS = 60.0
+# The timeout of a wait that ends by other means: a guard against a hang.
+HANG_GUARD_SECONDS = 600
 
 
 def wait(job):
@@ -85,19 +88,17 @@ def test_wait_times_out_with_the_elapsed_seconds():
 
 # A timeout is kept to its fraction of a second whatever the pause (kept to
 # whole seconds, 0.2 waited a second and polled all the while); a pause that
-# outlasts the timeout ends with it; other threads run meanwhile. Negative
-# timeouts pass at the first check.
+# outlasts the timeout ends with it (an hour's pause, waited out, would take
+# an hour). Negative timeouts pass at the first check.
 @pytest.mark.parametrize("timeout, pause", [
-    (0.2, 0), (0.2, 0.05), (0.3, 10), (1.25, 0.5), (-0.5, 0), (-3, 10),
+    (0.2, 0), (0.2, 0.05), (0.3, 3600), (1.25, 0.5), (-0.5, 0), (-3, 3600),
 ])
 def test_a_timeout_passes_when_its_time_has(timeout, pause):
     polls = []
-    with Ticker() as ticker:
-        started = time.monotonic()
-        with pytest.raises(RuntimeError) as raised:
-            tl.JobV1("never").wait_for_final_state(timeout, pause, lambda *args: polls.append(args))
-        ended = time.monotonic()
-    waited = ended - started
+    started = time.monotonic()
+    with pytest.raises(RuntimeError) as raised:
+        tl.JobV1("never").wait_for_final_state(timeout, pause, lambda *args: polls.append(args))
+    waited = time.monotonic() - started
     assert int(max(timeout, 0)) <= seconds_named(str(raised.value), "never") <= int(waited)
     assert waited >= max(timeout, 0)
     if pause > max(timeout, 1):
@@ -105,8 +106,51 @@ def test_a_timeout_passes_when_its_time_has(timeout, pause):
     if timeout < 0:
         assert len(polls) == 1
     else:
-        assert 2 <= len(polls) <= most_polls(timeout, pause)
-        assert ticker.ticks_between(started, ended) >= TICKS_OF_A_CALL_THAT_LETS_GO
+        assert 1 <= len(polls) <= most_polls(timeout, pause)
+
+
+# A wait polls again after each pause until the job ends: the callback
+# cancels the job at the fifth poll, and the sixth sees it cancelled.
+@pytest.mark.parametrize("pause", [0, 0.05, 0.5])
+def test_a_wait_polls_after_each_pause_until_the_job_ends(pause):
+    seen = []
+
+    def poll(job_id, status, job):
+        seen.append(status)
+        if len(seen) == 5:
+            job.cancel()
+
+    tl.JobV1("5").wait_for_final_state(HANG_GUARD_SECONDS, pause, poll)
+    assert seen == [S.INITIALIZING] * 5 + [S.CANCELLED]
+
+
+# Other Python threads run while a wait pauses: the first poll lets a thread
+# go, which wakes from a few sleeps and then cancels the job. The main thread
+# keeps the interpreter lock until it blocks, so a wait that held the lock
+# through its pauses could never be cancelled so; an hour's pause would then
+# end at the guard's timeout instead.
+@pytest.mark.parametrize("pause", [0, 0.05, 3600])
+def test_other_threads_run_while_a_wait_pauses(pause):
+    job = tl.JobV1("6")
+    first_poll = threading.Event()
+    seen = []
+
+    def cancel_after_some_sleeps():
+        first_poll.wait()
+        for _ in range(5):
+            time.sleep(0.001)
+        job.cancel()
+
+    def poll(job_id, status, same):
+        seen.append(status)
+        first_poll.set()
+
+    canceller = threading.Thread(target=cancel_after_some_sleeps)
+    canceller.start()
+    with lock_kept_until_blocking():
+        job.wait_for_final_state(HANG_GUARD_SECONDS, pause, poll)
+    canceller.join()
+    assert job.cancelled() and seen[-1] == S.CANCELLED
 
 
 def test_callback_errors_pass_through():

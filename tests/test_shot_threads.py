@@ -8,6 +8,9 @@ import textwrap
 from concurrent.futures import ThreadPoolExecutor
 
 RUNS = 12
+# Guards against a hang, far longer than a program or a wait takes on a busy
+# machine.
+HANG_GUARD_SECONDS = 900
 
 # A circuit whose shots must each be simulated: a measurement, a reset and
 # a condition in every one. The last qubit stays 0 until it copies bit 0
@@ -39,7 +42,7 @@ DYNAMIC = textwrap.dedent("""
 """)
 
 
-def run_program(body, timeout=120):
+def run_program(body, timeout=HANG_GUARD_SECONDS):
     program = DYNAMIC + textwrap.dedent(body)
     return subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
                           timeout=timeout)
@@ -60,7 +63,7 @@ def test_a_process_pinned_to_one_processor_runs_its_shots_on_its_own_threads():
         before = threads()
         check(backend.run(dynamic(), shots=400, mode="sync").result().get_counts(), 400)
         job = backend.run(dynamic(), shots=400)
-        job.wait_for_final_state(60, 0.01, lambda *args: None)
+        job.wait_for_final_state(600, 0.01, lambda *args: None)
         check(job.result().get_counts(), 400)
         assert threads() == before, (threads(), before)
     """, runs=2)
@@ -94,7 +97,7 @@ def test_a_child_made_by_fork_runs_its_shots_on_threads_of_its_own():
                     check(child_backend.run(dynamic(), shots=2000, mode="sync")
                           .result().get_counts(), 2000)
                     job = child_backend.run(dynamic(), shots=2000)
-                    job.wait_for_final_state(60, 0.01, lambda *args: None)
+                    job.wait_for_final_state(600, 0.01, lambda *args: None)
                     check(job.result().get_counts(), 2000)
                     os._exit(0)
                 except BaseException as error:
@@ -104,6 +107,6 @@ def test_a_child_made_by_fork_runs_its_shots_on_threads_of_its_own():
         for pid in children:
             _, status = os.waitpid(pid, 0)
             assert os.waitstatus_to_exitcode(status) == 0, status
-        busy.wait_for_final_state(120, 0.01, lambda *args: None)
+        busy.wait_for_final_state(600, 0.01, lambda *args: None)
         check(busy.result().get_counts(), 20000)
     """)

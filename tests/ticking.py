@@ -1,50 +1,83 @@
 """Helpers for tests of waits and of calls that let other Python threads run,
 written so that none depends on the machine's speed or load.
 
-A Ticker is a Python thread that ticks every 10 ms and keeps the moment of
-each tick. A call that holds the interpreter lock lets no tick in while it
-runs, but for one at each end (a tick due just before it began, or taken the
-moment it returned); a call that lets the lock go lets the ticker tick
-throughout. So a test counts the ticks between the call's start and end,
-and asks for more than those two.
+Whether a call lets the interpreter lock go shows in the order of events,
+never in how many times another thread got in during some stretch of time: a
+busy machine may give that thread no processor for a second. Within
+lock_kept_until_blocking, a thread holding the lock keeps it until it blocks
+(the switch interval, after which a thread waiting for the lock makes the
+holder let it go, outlasts any test); so another Python thread runs only
+while the main thread blocks. A Watcher is such a thread: when it finds the
+main thread inside a call, that call let the lock go.
 
 A wait that times out names the whole seconds that its own clock counted,
 which a busy machine may make larger than the timeout, never smaller; and it
 polls once, then once after each pause, so a timeout kept to whole seconds
 shows in the number of polls, whatever the load."""
 
+import contextlib
 import random
 import re
+import sys
 import threading
-import time
 
 import TavironLib as tl
 
-# More ticks than a call holding the interpreter lock lets in.
-TICKS_OF_A_CALL_THAT_LETS_GO = 3
+
+@contextlib.contextmanager
+def lock_kept_until_blocking():
+    """Within it, a thread that holds the interpreter lock lets it go only
+    where it blocks: in a call that lets it go, a sleep, a wait, input or
+    output."""
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(3600.0)
+    try:
+        yield
+    finally:
+        sys.setswitchinterval(interval)
 
 
-class Ticker:
+class Watcher:
+    """A Python thread that looks, every millisecond, whether the main thread
+    is inside a call (`inside`, set by during() or by the test itself), and
+    runs `action` the first time it finds it so. While it watches, the lock
+    is kept until blocking: the watcher can look only while the main thread
+    blocks, so `seen_inside` shows that the call let the lock go."""
+
+    def __init__(self, action=None):
+        self._action = action
+        self.inside = False
+        self.seen_inside = False
+
     def __enter__(self):
-        self._ticks = [time.monotonic()]
+        self._kept = lock_kept_until_blocking()
+        self._kept.__enter__()
         self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._tick, daemon=True)
+        self._thread = threading.Thread(target=self._watch, daemon=True)
         self._thread.start()
         return self
 
     def __exit__(self, *exc):
         self._stop.set()
         self._thread.join()
-        self._ticks.append(time.monotonic())
+        self._kept.__exit__(*exc)
 
-    def _tick(self):
-        while not self._stop.wait(0.01):
-            self._ticks.append(time.monotonic())
+    def _watch(self):
+        while not self._stop.wait(0.001):
+            if self.inside and not self.seen_inside:
+                self.seen_inside = True
+                if self._action:
+                    self._action()
 
-    def ticks_between(self, start, end):
-        """How many ticks fell strictly between two moments of
-        time.monotonic(), once the ticker has stopped."""
-        return sum(1 for tick in self._ticks[1:-1] if start < tick < end)
+    @contextlib.contextmanager
+    def during(self):
+        """Marks the main thread inside the call made in the with block
+        (setting the mark and making the call, it blocks nowhere)."""
+        self.inside = True
+        try:
+            yield
+        finally:
+            self.inside = False
 
 
 def seconds_named(message, job_id):

@@ -330,13 +330,29 @@ TEST_F(AccountsFileTest, AFolderOfAnotherUserIsRefused) {
   EXPECT_THROW(ReadAccountLines(lines), RunTimeError);
 }
 
+// Appends line, again for as long as the change gives up on the lock, which
+// leaves the file as it was: writers that change it back to back can keep
+// one of their number from the lock for that long on a busy machine.
+void AppendUntilMade(const std::string& line) {
+  for (;;) {
+    try {
+      Append(line);
+      return;
+    } catch (const RunTimeError& error) {
+      if (std::string(error.what()).find("kept it for") == std::string::npos) throw;
+    }
+  }
+}
+
 TEST_F(AccountsFileTest, ConcurrentRewritesLoseNothing) {
   constexpr int kThreads = 8;
   constexpr int kEach = 25;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) Append("n" + std::to_string(t) + "_" + std::to_string(i));
+      for (int i = 0; i < kEach; ++i) {
+        AppendUntilMade("n" + std::to_string(t) + "_" + std::to_string(i));
+      }
     });
   }
   for (std::thread& thread : threads) thread.join();

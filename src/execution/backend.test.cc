@@ -137,7 +137,9 @@ TEST(BackendTest, StoppingLetsTheRunningJobFinishAndLeavesTheRestQueued) {
   RunOptions sync = Shots(5);
   sync.mode = "sync";
   EXPECT_TRUE(backend->run(BellCircuit(), sync)->done());
-  EXPECT_EQ(ThreadCount(), threads_before);
+  // The worker is joined; it may take a moment to leave the process's task
+  // list.
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads_before; }));
 
   // The queue let its tasks go: once the jobs are gone, so is the backend.
   backend.reset();

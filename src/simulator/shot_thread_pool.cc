@@ -126,6 +126,11 @@ int ShotThreadPool::busy() const {
   return busy_;
 }
 
+int ShotThreadPool::idle_threads() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return idle_;
+}
+
 ShotThreadPool::Offered* ShotThreadPool::Choose() {
   Offered* chosen = nullptr;
   for (Offered& offered : offered_) {
@@ -140,7 +145,12 @@ void ShotThreadPool::ThreadLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     Offered* chosen = nullptr;
+    // Counted idle while inside the wait, which lets the mutex go only as
+    // the thread falls asleep: to whoever holds the mutex, a thread counted
+    // is asleep or woken and waiting for the mutex, holding no lock.
+    ++idle_;
     wake_.wait(lock, [&] { return stop_ || (chosen = Choose()) != nullptr; });
+    --idle_;
     if (stop_) return;
     ++chosen->inside;
     peak_busy_ = std::max(peak_busy_, ++busy_);

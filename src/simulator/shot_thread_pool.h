@@ -62,6 +62,9 @@ class ShotThreadPool {
   // started, and the number inside now.
   int peak_busy() const;
   int busy() const;
+  // The threads waiting for work now: started, and holding no lock (asleep,
+  // or woken and waiting for the pool's mutex).
+  int idle_threads() const;
 
  private:
   struct Offered {
@@ -89,6 +92,7 @@ class ShotThreadPool {
   bool stop_ = false;
   int busy_ = 0;
   int peak_busy_ = 0;
+  int idle_ = 0;
 };
 
 }  // namespace taviron

@@ -105,25 +105,19 @@ TEST(ShotThreadPoolTest, WorkOfManyCallersKeepsEveryThreadBusyWithoutMore) {
 // its own, which runs its work.
 TEST(ShotThreadPoolTest, AForkedChildStartsAPoolOfItsOwn) {
   ShotThreadPool& parent = ShotThreadPool::Instance();
-  // Every parent thread has started and gone back to waiting before the
+  // Every parent thread has started and is waiting for work before the
   // fork: a thread still starting may hold a lock of the allocator, which
   // the sanitizers' allocators do not take across fork as the C library's
   // does, and the child would wait for it for ever.
-  {
-    Crowd crowd;
-    crowd.target = parent.thread_count();
-    CrowdWork work(crowd, parent.thread_count());
-    if (parent.Offer(work)) {
-      while (work.WantsHelp()) std::this_thread::yield();
-      parent.Withdraw(work);
-    }
-    while (parent.busy() > 0) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  while (parent.idle_threads() < parent.thread_count()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "pool threads never all waiting";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    alarm(30);  // a hang ends the child by a signal
+    alarm(300);  // a hang ends the child by a signal
     ShotThreadPool& own = ShotThreadPool::Instance();
     Crowd crowd;
     crowd.target = own.thread_count();

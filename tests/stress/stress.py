@@ -41,10 +41,15 @@ from concurrent.futures import ThreadPoolExecutor
 import TavironLib as tl
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from accounts_contention import until_made  # noqa: E402
 from circuit_reference import bell_circuit as bell  # noqa: E402
 from daemon_exit_program import PRINTING_PROGRAM, PROGRAM  # noqa: E402
 from fork_programs import (CHILD_CASES, FORK_PROGRAM, POOL_LINES,  # noqa: E402
                            POOL_PROGRAM, fork_lines)
+
+# The longest that any one wait or child may take: far more than any needs
+# on a busy machine, so that reaching it means a hang.
+HANG_GUARD_SECONDS = 1800
 
 
 def counts_ok(counts, shots):
@@ -65,7 +70,7 @@ def concurrency(scale):
                     job = tl.BackendV2().run(bell(), shots=shots, mode="sync")
                 else:
                     job = backend.run(bell(), shots=shots)
-                    job.wait_for_final_state(60, 0.001, lambda *args: None)
+                    job.wait_for_final_state(HANG_GUARD_SECONDS, 0.001, lambda *args: None)
                 ok = job.done() and counts_ok(job.result().get_counts(), shots)
             except Exception as error:  # noqa: BLE001 - counted, then reported
                 ok = False
@@ -99,7 +104,7 @@ def lifetime(scale):
         for _ in range(per_round):
             backend = tl.BackendV2()
             job = backend.run(bell(), shots=4)
-            job.wait_for_final_state(60, 0, lambda *args: None)
+            job.wait_for_final_state(HANG_GUARD_SECONDS, 0, lambda *args: None)
             result = job.result()
             if not counts_ok(result.get_counts(), 4) or len(result.get_densitymatrix()) != 4:
                 failures.append("wrong result")
@@ -121,9 +126,9 @@ def child_runs(program, variants, check, workers=8):
     def child(variant):
         try:
             done = subprocess.run([sys.executable, "-c", program, str(variant)],
-                                  capture_output=True, text=True, timeout=600)
+                                  capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
         except subprocess.TimeoutExpired:
-            return f"variant {variant}: no end within 600 s"
+            return f"variant {variant}: no end within {HANG_GUARD_SECONDS} s"
         return check(variant, done)
 
     with ThreadPoolExecutor(max_workers=workers) as pool:
@@ -168,10 +173,11 @@ def save_and_delete(appdata, index, rounds):
     os.environ["APPDATA"] = appdata
     provider = tl.TavironProvider()
     for round_ in range(rounds):
-        provider.save_account(f"t{round_}", "", "", f"p{index}_{round_}", {}, False, False)
-        provider.save_account(f"t{round_}", "", "", f"shared{index}", {}, False, True)
+        until_made(provider.save_account, f"t{round_}", "", "", f"p{index}_{round_}", {}, False,
+                   False)
+        until_made(provider.save_account, f"t{round_}", "", "", f"shared{index}", {}, False, True)
         if round_ % 2:
-            provider.delete_account(f"p{index}_{round_ - 1}")
+            until_made(provider.delete_account, f"p{index}_{round_ - 1}")
 
 
 def accounts(scale):
@@ -183,7 +189,10 @@ def accounts(scale):
         for worker in workers:
             worker.start()
         for worker in workers:
-            worker.join()
+            worker.join(HANG_GUARD_SECONDS)
+            if worker.is_alive():
+                worker.kill()
+                worker.join()
         failures = [f"process {i} exited {w.exitcode}" for i, w in enumerate(workers)
                     if w.exitcode != 0]
         with open(os.path.join(appdata, "taviron", "config.file")) as file:
