@@ -8,6 +8,7 @@
 
 #include "simulator/complex_quad.h"
 #include "simulator/hot_kernel.h"
+#include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 
 namespace taviron {
@@ -24,6 +25,12 @@ constexpr double kRankTolerance = 1e-14;
 // times sqrt(column length) times |x_p| |x_q|.
 constexpr double kOrthogonalityTolerance = std::numeric_limits<double>::epsilon();
 constexpr int kMaxSweeps = 60;
+// The left factor is the matrix times the right one, column i divided by
+// its value s_i, which leaves it an error of about epsilon times s_0 / s_i
+// (the values in descending order), mostly along the columns of larger
+// values. The columns whose value is below this fraction of the largest
+// are made orthogonal to those before them again.
+constexpr double kReorthogonaliseBelow = 1e-1;
 // A column norm that the pivoted QR lowers row by row is computed anew once
 // it has fallen to this fraction of its last computed value, before the
 // cancellation costs it more than half of its digits.
@@ -113,11 +120,12 @@ using MatrixMap = Eigen::Map<MatrixXcd>;
 // decompositions of changing shapes allocate nothing once the largest has
 // been met.
 struct Workspace {
-  std::vector<Complex> a;     // the tall matrix; R on and above the diagonal as it is reduced
-  std::vector<Complex> w;     // the unit Householder vectors, column j on rows j..
-  std::vector<Complex> x;     // the adjoint of the kept rows of R, orthogonalised
-  std::vector<Complex> j;     // the accumulated rotations
-  std::vector<Complex> left;  // the thin left factor of the tall matrix
+  std::vector<Complex> tall;    // the adjoint of a wide matrix
+  std::vector<Complex> a;       // the tall matrix; R on and above the diagonal as it is reduced
+  std::vector<Complex> w;       // a unit Householder vector
+  std::vector<Complex> x;       // the adjoint of the kept rows of R, orthogonalised
+  std::vector<Complex> scaled;  // the right factor, each column divided by its value
+  std::vector<Complex> left;    // the thin left factor of the tall matrix
   std::vector<double> norms;
   std::vector<double> exact;
   std::vector<double> values;
@@ -137,12 +145,14 @@ Workspace& ThreadWorkspace() {
 }
 
 // Householder QR with column pivoting of a (rows >= cols), in place: a
-// holds R, w the reflectors H_j = I - 2 w_j w_j^H, ws.perm the columns'
-// original places. Stops once the columns left have a squared norm of at
-// most `negligible`; returns the number of reflectors (the rank).
-TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, MatrixMap& w, Workspace& ws, double negligible) {
+// holds R on and above its diagonal (what is below is left over), ws.perm
+// the columns' original places. Stops once the columns left have a squared
+// norm of at most `negligible`; returns the number of reflectors (the
+// rank).
+TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, Workspace& ws, double negligible) {
   const Eigen::Index rows = a.rows();
   const Eigen::Index cols = a.cols();
+  if (ws.w.size() < static_cast<size_t>(rows)) ws.w.resize(static_cast<size_t>(rows));
   // The squared norm of each column below the rows done, lowered by the
   // square of each row as it is done, and computed anew (and kept in
   // `exact`) when that has cancelled most of it.
@@ -174,9 +184,10 @@ TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, MatrixMap& w, Workspace&
       std::swap(ws.exact[static_cast<size_t>(j)], ws.exact[static_cast<size_t>(best)]);
       best = j;
     }
-    // v = x + phase |x| e_1, so that H x = -phase |x| e_1.
+    // H = I - 2 v v^H with v = x + phase |x| e_1 normalised, so that
+    // H x = -phase |x| e_1.
     Complex* x = &a(j, j);
-    Complex* v = &w(j, j);
+    Complex* v = ws.w.data();
     const double x_norm = std::sqrt(SquaredNorm(x, len));
     const double alpha_abs = std::sqrt(x[0].real() * x[0].real() + x[0].imag() * x[0].imag());
     const Complex phase = alpha_abs > 0.0 ? x[0] / alpha_abs : Complex(1.0);
@@ -194,13 +205,12 @@ TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, MatrixMap& w, Workspace&
   return rank;
 }
 
-// The one-sided Jacobi method on the columns of x, the same rotations
-// gathered in j (set to the identity first). False when the columns are
-// not orthogonal after the most sweeps allowed.
-TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, MatrixMap& j, std::vector<double>& norms) {
+// The one-sided Jacobi method on the columns of x. The rotations are not
+// gathered: the caller recovers what it needs of them from x afterwards.
+// False when the columns are not orthogonal after the most sweeps allowed.
+TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, std::vector<double>& norms) {
   const Eigen::Index length = x.rows();
   const Eigen::Index k = x.cols();
-  j.setIdentity();
   norms.resize(static_cast<size_t>(k));
   const double tolerance2 = kOrthogonalityTolerance * kOrthogonalityTolerance * static_cast<double>(length);
   for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
@@ -225,7 +235,6 @@ TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, MatrixMap& j, std::ve
         const double s = c * t;
         const Complex e(g.real() / g_abs, -g.imag() / g_abs);
         Rotate(&x(0, p), &x(0, q), length, c, s, e);
-        Rotate(&j(0, p), &j(0, q), k, c, s, e);
         np = std::max(0.0, np - t * g_abs);
         nq += t * g_abs;
       }
@@ -235,30 +244,53 @@ TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, MatrixMap& j, std::ve
   return false;
 }
 
-// y := H_0 H_1 ... H_{k-1} y for every column y of `left`.
-TAVIRON_HOT_KERNEL void ApplyReflectors(const MatrixMap& w, Eigen::Index k, MatrixMap& left) {
-  const Eigen::Index rows = left.rows();
-  for (Eigen::Index r = k; r-- > 0;) {
-    const Complex* v = &w(r, r);
-    for (Eigen::Index i = 0; i < left.cols(); ++i) {
-      Complex* y = &left(r, i);
-      AddScaled(y, v, -2.0 * Dot(v, y, rows - r), rows - r);
+// Makes column i of the first n rows of y orthogonal to the orthonormal
+// columns before it, and of unit length: a pass of the Gram-Schmidt method,
+// and a second one when the first lowers its length by more than a factor
+// 1/sqrt(2). A column that still loses that much lies in the span of the
+// others (or is zero), and is replaced by the unit vector of the row that
+// weighs least in them, which cannot: the i < n columns before it weigh i
+// in all.
+TAVIRON_HOT_KERNEL void Reorthonormalise(MatrixMap& y, Eigen::Index n, Eigen::Index i) {
+  Complex* column = &y(0, i);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    double before = SquaredNorm(column, n);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (Eigen::Index j = 0; j < i; ++j) AddScaled(column, &y(0, j), -Dot(&y(0, j), column, n), n);
+      const double after = SquaredNorm(column, n);
+      if (after > 0.5 * before) {
+        const double scale = 1.0 / std::sqrt(after);
+        for (Eigen::Index r = 0; r < n; ++r) column[r] *= scale;
+        return;
+      }
+      before = after;
     }
+    Eigen::Index lightest = 0;
+    double lightest_weight = std::numeric_limits<double>::infinity();
+    for (Eigen::Index r = 0; r < n; ++r) {
+      double weight = 0.0;
+      for (Eigen::Index j = 0; j < i; ++j) weight += std::norm(y(r, j));
+      if (weight < lightest_weight) {
+        lightest_weight = weight;
+        lightest = r;
+      }
+    }
+    std::fill(column, column + n, Complex(0.0));
+    column[lightest] = 1.0;
   }
 }
 
-// The thin SVD of the tall matrix a (rows >= cols), which it overwrites:
-// the values in ws.values (descending), the left factor (rows x k) in
-// ws.left, and the right factor V (cols x k) handed to `right`(c, i,
-// value) element by element. Returns k, or 0 when the Jacobi method does
-// not converge.
+// The thin SVD of the tall matrix t (rows >= cols), a copy of which the
+// pivoted QR reduces in a: the values in ws.values (descending), the left
+// factor (rows x k) in ws.left, and the right factor V (cols x k) handed to
+// `right`(c, i, value) element by element. Returns k, or 0 when the Jacobi
+// method does not converge.
 template <typename Right>
-Eigen::Index TallSvd(MatrixMap& a, Workspace& ws, Right&& right) {
+Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, MatrixMap& a, Workspace& ws, Right&& right) {
   const Eigen::Index rows = a.rows();
   const Eigen::Index cols = a.cols();
-  MatrixMap w = Workspace::View(ws.w, rows, cols);
   const double total = a.squaredNorm();
-  const Eigen::Index k = PivotedQr(a, w, ws, kRankTolerance * kRankTolerance * total);
+  const Eigen::Index k = PivotedQr(a, ws, kRankTolerance * kRankTolerance * total);
   if (k == 0) {
     // Nothing but zeros: one value 0 with any unit vectors.
     ws.values.assign(1, 0.0);
@@ -273,12 +305,13 @@ Eigen::Index TallSvd(MatrixMap& a, Workspace& ws, Right&& right) {
   for (Eigen::Index i = 0; i < k; ++i) {
     for (Eigen::Index c = 0; c < cols; ++c) x(c, i) = c < i ? Complex(0.0) : std::conj(a(i, c));
   }
-  MatrixMap j = Workspace::View(ws.j, k, k);
-  if (!OrthogonaliseColumns(x, j, ws.norms)) return 0;
+  if (!OrthogonaliseColumns(x, ws.norms)) return 0;
 
-  // X J = W diag(values): the values are the column norms, W the
-  // normalised columns. R_k = J diag(values) W^H, so with M P = Q R the
-  // left factor is Q J and the right one P W.
+  // X J = W diag(values) for a unitary J: the values are the column norms,
+  // W the normalised columns. R_k = J diag(values) W^H, so with t P = Q R
+  // the right factor is V = P W and the left one Q J = t V diag(values)^-1
+  // (up to the rows of R that the QR left out, which add to each column
+  // only what is orthogonal to all of Q J).
   ws.norms.resize(static_cast<size_t>(k));
   for (Eigen::Index i = 0; i < k; ++i) ws.norms[static_cast<size_t>(i)] = std::sqrt(SquaredNorm(&x(0, i), cols));
   ws.order.resize(static_cast<size_t>(k));
@@ -293,17 +326,25 @@ Eigen::Index TallSvd(MatrixMap& a, Workspace& ws, Right&& right) {
     ws.order[to] = moving;
   }
   ws.values.resize(static_cast<size_t>(k));
-  MatrixMap left = Workspace::View(ws.left, rows, k);
-  left.setZero();
+  MatrixMap scaled = Workspace::View(ws.scaled, cols, k);  // V diag(values)^-1
   for (Eigen::Index i = 0; i < k; ++i) {
     const Eigen::Index from = ws.order[static_cast<size_t>(i)];
     const double value = ws.norms[static_cast<size_t>(from)];
     ws.values[static_cast<size_t>(i)] = value;
     const double inverse = value > 0.0 ? 1.0 / value : 0.0;
-    for (Eigen::Index c = 0; c < cols; ++c) right(ws.perm[static_cast<size_t>(c)], i, x(c, from) * inverse);
-    left.block(0, i, k, 1) = j.col(from);
+    for (Eigen::Index c = 0; c < cols; ++c) {
+      const Eigen::Index place = ws.perm[static_cast<size_t>(c)];
+      const Complex v = x(c, from) * inverse;
+      right(place, i, v);
+      scaled(place, i) = v * inverse;
+    }
   }
-  ApplyReflectors(w, k, left);
+  MatrixMap left = Workspace::View(ws.left, rows, k);
+  MultiplyInto(t, scaled, left);
+  const double largest = ws.values[0];
+  for (Eigen::Index i = 0; i < k; ++i) {
+    if (!(ws.values[static_cast<size_t>(i)] >= kReorthogonaliseBelow * largest)) Reorthonormalise(left, rows, i);
+  }
   return k;
 }
 
@@ -321,16 +362,18 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
     MatrixMap a = Workspace::View(ws.a, r, c);
     a = m;
     ResizeMatrix(vt, k_max, c);
-    k = TallSvd(a, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
+    k = TallSvd(m, a, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
     if (k == 0) return false;
     AssignMatrix(u, Workspace::View(ws.left, r, k));
     vt.conservativeResize(k, Eigen::NoChange);
   } else {
     // m^H = L diag(s) V^H, so m = V diag(s) L^H: u gets V directly.
+    MatrixMap tall = Workspace::View(ws.tall, c, r);
+    tall = m.adjoint();
     MatrixMap a = Workspace::View(ws.a, c, r);
-    a = m.adjoint();
+    a = tall;
     ResizeMatrix(u, r, k_max);
-    k = TallSvd(a, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
+    k = TallSvd(tall, a, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
     if (k == 0) return false;
     u.conservativeResize(Eigen::NoChange, k);
     AssignMatrix(vt, Workspace::View(ws.left, c, k).adjoint());

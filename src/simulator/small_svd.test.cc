@@ -44,6 +44,14 @@ void ExpectDecomposes(const MatrixXcd& m, const std::string& what) {
   EXPECT_LT((u * mine.cast<Complex>().asDiagonal() * vt - m).norm(), 1e-12 * std::max(1.0, m.norm())) << what;
   EXPECT_LT((u.adjoint() * u - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
   EXPECT_LT((vt * vt.adjoint() - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
+  // Each kept pair of vectors belongs to its value: m v = s u and m^H u = s v.
+  for (Eigen::Index i = 0; i < k && s[static_cast<size_t>(i)] * s[static_cast<size_t>(i)] > 1e-8; ++i) {
+    const double value = s[static_cast<size_t>(i)];
+    EXPECT_LT((m * vt.row(i).adjoint() - value * u.col(i)).norm(), 1e-13 * std::max(1.0, m.norm()))
+        << what << " pair " << i;
+    EXPECT_LT((m.adjoint() * u.col(i) - value * vt.row(i).adjoint()).norm(), 1e-13 * std::max(1.0, m.norm()))
+        << what << " pair " << i;
+  }
 
   MatrixXcd ku = u, kv = vt.adjoint();
   std::vector<double> kept = s;
@@ -71,6 +79,55 @@ TEST(SmallSvdTest, DecomposesIllConditionedMatrices) {
       ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng),
                        std::to_string(shape.first) + "x" + std::to_string(shape.second) +
                            " spectrum of " + std::to_string(spectrum.size()));
+    }
+  }
+}
+
+// Values spread densely over a range, as the Schmidt values of a bond that
+// random gates have entangled are: n values falling evenly in their
+// logarithm from 1 to `smallest`.
+std::vector<double> DenseSpectrum(int n, double smallest) {
+  std::vector<double> values;
+  for (int i = 0; i < n; ++i) values.push_back(std::pow(smallest, i / (n - 1.0)));
+  return values;
+}
+
+TEST(SmallSvdTest, DecomposesMatricesWithManyValuesDownToAndBelowTheCut) {
+  std::mt19937 rng(77);
+  // A few values of order one over many just above the rank tolerance.
+  std::vector<double> noise_floor = {1.0, 0.7, 0.5, 0.3};
+  noise_floor.resize(32, 3e-14);
+  const std::vector<double> spectra[] = {DenseSpectrum(32, 1e-3), DenseSpectrum(32, 1e-6), DenseSpectrum(32, 1e-12),
+                                         DenseSpectrum(17, 1e-5), noise_floor};
+  const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{32, 32}, {64, 32}, {32, 64}, {48, 24}, {24, 48},
+                                                          {31, 31}, {45, 15}, {15, 45}, {17, 17}, {7, 5}};
+  for (const auto& shape : shapes) {
+    for (const std::vector<double>& spectrum : spectra) {
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng),
+                       std::to_string(shape.first) + "x" + std::to_string(shape.second) + " dense spectrum down to " +
+                           std::to_string(spectrum.back()));
+    }
+  }
+}
+
+// Kahan's upper triangular matrices: their columns have nearly equal norms,
+// so the pivoted QR neither reorders them nor reveals how small their least
+// values are, which fall far below the rank tolerance.
+TEST(SmallSvdTest, DecomposesMatricesWhoseRankTheQrHides) {
+  for (Eigen::Index n : {8, 16, 24, 32}) {
+    for (double angle : {0.3, 0.6, 1.2}) {
+      MatrixXcd m = MatrixXcd::Zero(n, n);
+      for (Eigen::Index i = 0; i < n; ++i) {
+        const double row_scale = std::pow(std::sin(angle), static_cast<double>(i));
+        // The diagonal lowered a little, so that no column ties for the pivot.
+        m(i, i) = row_scale * (1.0 - 1e-10 * static_cast<double>(i));
+        for (Eigen::Index j = i + 1; j < n; ++j) m(i, j) = -row_scale * std::cos(angle);
+      }
+      m /= m.norm();
+      const std::string what = "Kahan " + std::to_string(n) + " angle " + std::to_string(angle);
+      ExpectDecomposes(m, what);
+      ExpectDecomposes(m.adjoint(), what + " adjoint");
+      ExpectDecomposes(Complex(0.6, 0.8) * m.topRows(n / 2), what + " top half");
     }
   }
 }
