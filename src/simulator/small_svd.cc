@@ -205,9 +205,106 @@ TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, Workspace& ws, double ne
   return rank;
 }
 
-// The one-sided Jacobi method on the columns of x. The rotations are not
-// gathered: the caller recovers what it needs of them from x afterwards.
-// False when the columns are not orthogonal after the most sweeps allowed.
+// x_a[l]^H x_b[l] for the pairs l < N of columns of length n, in one pass,
+// so that the sums of different pairs need not wait for each other.
+template <int N>
+TAVIRON_INLINE_KERNEL void PairDots(const Complex* const* x_a, const Complex* const* x_b, Eigen::Index n,
+                                    Complex* g) {
+  Quad same[N];
+  Quad cross[N];
+  for (int l = 0; l < N; ++l) same[l] = cross[l] = Quad{0.0, 0.0, 0.0, 0.0};
+  Eigen::Index i = 0;
+  for (; i + 2 <= n; i += 2) {
+    for (int l = 0; l < N; ++l) {
+      const Quad a = TAVIRON_CONST_QUAD_AT(x_a[l] + i);
+      const Quad b = TAVIRON_CONST_QUAD_AT(x_b[l] + i);
+      same[l] += a * b;
+      cross[l] += a * TAVIRON_SWAP_PARTS(b);
+    }
+  }
+  for (int l = 0; l < N; ++l) {
+    double re = (same[l][0] + same[l][2]) + (same[l][1] + same[l][3]);
+    double im = (cross[l][0] + cross[l][2]) - (cross[l][1] + cross[l][3]);
+    if (i < n) {
+      const Complex a = x_a[l][i];
+      const Complex b = x_b[l][i];
+      re += a.real() * b.real() + a.imag() * b.imag();
+      im += a.real() * b.imag() - a.imag() * b.real();
+    }
+    g[l] = {re, im};
+  }
+}
+
+// The pairs of columns that one step of the Jacobi method works on
+// together: they share no column, so their rotations are independent.
+constexpr int kPairsAtOnce = 4;
+
+struct PairBatch {
+  Eigen::Index p[kPairsAtOnce];
+  Eigen::Index q[kPairsAtOnce];
+  int size = 0;
+};
+
+// Makes each pair of the batch orthogonal, unless it is already to within
+// tolerance2 (relative, squared); norms holds the columns' squared norms,
+// kept up to date. Returns whether any pair was rotated.
+TAVIRON_INLINE_KERNEL bool RotateBatch(MatrixMap& x, std::vector<double>& norms, const PairBatch& batch,
+                                       double tolerance2) {
+  const Eigen::Index length = x.rows();
+  const Complex* x_a[kPairsAtOnce];
+  const Complex* x_b[kPairsAtOnce];
+  for (int l = 0; l < batch.size; ++l) {
+    x_a[l] = &x(0, batch.p[l]);
+    x_b[l] = &x(0, batch.q[l]);
+  }
+  Complex g[kPairsAtOnce];
+  switch (batch.size) {
+    case 4: PairDots<4>(x_a, x_b, length, g); break;
+    case 3: PairDots<3>(x_a, x_b, length, g); break;
+    case 2: PairDots<2>(x_a, x_b, length, g); break;
+    default: PairDots<1>(x_a, x_b, length, g); break;
+  }
+  // The rotations' parameters first, so that the pairs' square roots and
+  // divisions overlap; then the rotations.
+  double c[kPairsAtOnce], s[kPairsAtOnce];
+  Complex e[kPairsAtOnce];
+  bool rotate[kPairsAtOnce];
+  bool rotated = false;
+  for (int l = 0; l < batch.size; ++l) {
+    double& np = norms[static_cast<size_t>(batch.p[l])];
+    double& nq = norms[static_cast<size_t>(batch.q[l])];
+    const double g_norm = g[l].real() * g[l].real() + g[l].imag() * g[l].imag();
+    rotate[l] = np != 0.0 && nq != 0.0 && g_norm > tolerance2 * np * nq;
+    if (!rotate[l]) continue;
+    rotated = true;
+    const double g_abs = std::sqrt(g_norm);
+    // The rotation that makes the pair orthogonal, by the smaller of the
+    // two angles that do: t = tan of that angle, written so that its two
+    // roots need not wait for each other.
+    const double gap = nq - np;
+    const double t = std::copysign(2.0 * g_abs, gap) / (std::abs(gap) + std::sqrt(gap * gap + 4.0 * g_norm));
+    c[l] = 1.0 / std::sqrt(1.0 + t * t);
+    s[l] = c[l] * t;
+    e[l] = Complex(g[l].real() / g_abs, -g[l].imag() / g_abs);
+    np = std::max(0.0, np - t * g_abs);
+    nq += t * g_abs;
+  }
+  for (int l = 0; l < batch.size; ++l) {
+    if (rotate[l]) Rotate(&x(0, batch.p[l]), &x(0, batch.q[l]), length, c[l], s[l], e[l]);
+  }
+  return rotated;
+}
+
+// The one-sided Jacobi method on the columns of x, in the cyclic order by
+// rows: (0, 1), (0, 2), ..., (0, k-1), (1, 2), ... That order converges in
+// few sweeps on the adjoint of a pivoted R, but each rotation waits on the
+// one before it. The rotations are done instead by anti-diagonals, the
+// pairs p + q = d for d = 1, 2, ..., 2k-3, a few at a time: the pairs of
+// an anti-diagonal share no column, and every column meets its rotations
+// in the same order as in the cyclic one, so the result is the same. The
+// rotations are not gathered: the caller recovers what it needs of them
+// from x afterwards. False when the columns are not orthogonal after the
+// most sweeps allowed.
 TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, std::vector<double>& norms) {
   const Eigen::Index length = x.rows();
   const Eigen::Index k = x.cols();
@@ -216,28 +313,17 @@ TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, std::vector<double>& 
   for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
     for (Eigen::Index i = 0; i < k; ++i) norms[static_cast<size_t>(i)] = SquaredNorm(&x(0, i), length);
     bool rotated = false;
-    for (Eigen::Index p = 0; p + 1 < k; ++p) {
-      for (Eigen::Index q = p + 1; q < k; ++q) {
-        double& np = norms[static_cast<size_t>(p)];
-        double& nq = norms[static_cast<size_t>(q)];
-        if (np == 0.0 || nq == 0.0) continue;
-        const Complex g = Dot(&x(0, p), &x(0, q), length);
-        const double g_norm = g.real() * g.real() + g.imag() * g.imag();
-        if (g_norm <= tolerance2 * np * nq) continue;
-        rotated = true;
-        const double g_abs = std::sqrt(g_norm);
-        // The rotation that makes the pair orthogonal, by the smaller of
-        // the two angles that do: t = tan of that angle, written so that
-        // its two roots need not wait for each other.
-        const double gap = nq - np;
-        const double t = std::copysign(2.0 * g_abs, gap) / (std::abs(gap) + std::sqrt(gap * gap + 4.0 * g_norm));
-        const double c = 1.0 / std::sqrt(1.0 + t * t);
-        const double s = c * t;
-        const Complex e(g.real() / g_abs, -g.imag() / g_abs);
-        Rotate(&x(0, p), &x(0, q), length, c, s, e);
-        np = std::max(0.0, np - t * g_abs);
-        nq += t * g_abs;
+    for (Eigen::Index d = 1; d + 2 < 2 * k; ++d) {
+      PairBatch batch;
+      for (Eigen::Index p = std::max<Eigen::Index>(0, d - (k - 1)); 2 * p < d; ++p) {
+        batch.p[batch.size] = p;
+        batch.q[batch.size] = d - p;
+        if (++batch.size == kPairsAtOnce) {
+          rotated |= RotateBatch(x, norms, batch, tolerance2);
+          batch.size = 0;
+        }
       }
+      if (batch.size > 0) rotated |= RotateBatch(x, norms, batch, tolerance2);
     }
     if (!rotated) return true;
   }
