@@ -126,6 +126,7 @@ struct Workspace {
   std::vector<Complex> x;       // the adjoint of the kept rows of R, orthogonalised
   std::vector<Complex> scaled;  // the right factor, each column divided by its value
   std::vector<Complex> left;    // the thin left factor of the tall matrix
+  std::vector<Complex> dots;
   std::vector<double> norms;
   std::vector<double> exact;
   std::vector<double> values;
@@ -331,18 +332,28 @@ TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, std::vector<double>& 
 }
 
 // Makes column i of the first n rows of y orthogonal to the orthonormal
-// columns before it, and of unit length: a pass of the Gram-Schmidt method,
-// and a second one when the first lowers its length by more than a factor
+// columns before it, and of unit length: a pass of the classical
+// Gram-Schmidt method (the projections all taken from the column as it
+// was, so that its dot products need not wait for each other), and a
+// second one when the first lowers its length by more than a factor
 // 1/sqrt(2). A column that still loses that much lies in the span of the
 // others (or is zero), and is replaced by the unit vector of the row that
 // weighs least in them, which cannot: the i < n columns before it weigh i
-// in all.
-TAVIRON_HOT_KERNEL void Reorthonormalise(MatrixMap& y, Eigen::Index n, Eigen::Index i) {
+// in all. `dots` is scratch.
+TAVIRON_HOT_KERNEL void Reorthonormalise(MatrixMap& y, Eigen::Index n, Eigen::Index i, std::vector<Complex>& dots) {
   Complex* column = &y(0, i);
+  dots.resize(static_cast<size_t>(i));
   for (int attempt = 0; attempt < 2; ++attempt) {
     double before = SquaredNorm(column, n);
     for (int pass = 0; pass < 2; ++pass) {
-      for (Eigen::Index j = 0; j < i; ++j) AddScaled(column, &y(0, j), -Dot(&y(0, j), column, n), n);
+      const Complex* same[kPairsAtOnce] = {column, column, column, column};
+      Eigen::Index j = 0;
+      for (; j + kPairsAtOnce <= i; j += kPairsAtOnce) {
+        const Complex* others[kPairsAtOnce] = {&y(0, j), &y(0, j + 1), &y(0, j + 2), &y(0, j + 3)};
+        PairDots<kPairsAtOnce>(others, same, n, &dots[static_cast<size_t>(j)]);
+      }
+      for (; j < i; ++j) dots[static_cast<size_t>(j)] = Dot(&y(0, j), column, n);
+      for (j = 0; j < i; ++j) AddScaled(column, &y(0, j), -dots[static_cast<size_t>(j)], n);
       const double after = SquaredNorm(column, n);
       if (after > 0.5 * before) {
         const double scale = 1.0 / std::sqrt(after);
@@ -429,7 +440,7 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, MatrixMap& a, Workspa
   MultiplyInto(t, scaled, left);
   const double largest = ws.values[0];
   for (Eigen::Index i = 0; i < k; ++i) {
-    if (!(ws.values[static_cast<size_t>(i)] >= kReorthogonaliseBelow * largest)) Reorthonormalise(left, rows, i);
+    if (!(ws.values[static_cast<size_t>(i)] >= kReorthogonaliseBelow * largest)) Reorthonormalise(left, rows, i, ws.dots);
   }
   return k;
 }
