@@ -114,6 +114,36 @@ TAVIRON_INLINE_KERNEL void Rotate(Complex* x, Complex* y, Eigen::Index n, double
   }
 }
 
+// x_a[l]^H x_b[l] for the pairs l < N of columns of length n, in one pass,
+// so that the sums of different pairs need not wait for each other.
+template <int N>
+TAVIRON_INLINE_KERNEL void PairDots(const Complex* const* x_a, const Complex* const* x_b, Eigen::Index n,
+                                    Complex* g) {
+  Quad same[N];
+  Quad cross[N];
+  for (int l = 0; l < N; ++l) same[l] = cross[l] = Quad{0.0, 0.0, 0.0, 0.0};
+  Eigen::Index i = 0;
+  for (; i + 2 <= n; i += 2) {
+    for (int l = 0; l < N; ++l) {
+      const Quad a = TAVIRON_CONST_QUAD_AT(x_a[l] + i);
+      const Quad b = TAVIRON_CONST_QUAD_AT(x_b[l] + i);
+      same[l] += a * b;
+      cross[l] += a * TAVIRON_SWAP_PARTS(b);
+    }
+  }
+  for (int l = 0; l < N; ++l) {
+    double re = (same[l][0] + same[l][2]) + (same[l][1] + same[l][3]);
+    double im = (cross[l][0] + cross[l][2]) - (cross[l][1] + cross[l][3]);
+    if (i < n) {
+      const Complex a = x_a[l][i];
+      const Complex b = x_b[l][i];
+      re += a.real() * b.real() + a.imag() * b.imag();
+      im += a.real() * b.imag() - a.imag() * b.real();
+    }
+    g[l] = {re, im};
+  }
+}
+
 using MatrixMap = Eigen::Map<MatrixXcd>;
 
 // Storage of one thread, grown as needed and never shrunk, so that
@@ -197,43 +227,23 @@ TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, Workspace& ws, double ne
     const double v_scale = 1.0 / std::sqrt(2.0 * x_norm * (x_norm + alpha_abs));
     for (Eigen::Index i = 0; i < len; ++i) v[i] *= v_scale;
     x[0] = -phase * x_norm;
-    for (Eigen::Index c = j + 1; c < cols; ++c) {
+    // The columns after j, four at a time so that their dot products are
+    // summed in one pass.
+    Eigen::Index c = j + 1;
+    for (; c + 4 <= cols; c += 4) {
+      const Complex* same[4] = {v, v, v, v};
+      const Complex* ys[4] = {&a(j, c), &a(j, c + 1), &a(j, c + 2), &a(j, c + 3)};
+      Complex dots[4];
+      PairDots<4>(same, ys, len, dots);
+      for (int l = 0; l < 4; ++l) AddScaled(&a(j, c + l), v, -2.0 * dots[l], len);
+    }
+    for (; c < cols; ++c) {
       Complex* y = &a(j, c);
       AddScaled(y, v, -2.0 * Dot(v, y, len), len);
     }
     rank = j + 1;
   }
   return rank;
-}
-
-// x_a[l]^H x_b[l] for the pairs l < N of columns of length n, in one pass,
-// so that the sums of different pairs need not wait for each other.
-template <int N>
-TAVIRON_INLINE_KERNEL void PairDots(const Complex* const* x_a, const Complex* const* x_b, Eigen::Index n,
-                                    Complex* g) {
-  Quad same[N];
-  Quad cross[N];
-  for (int l = 0; l < N; ++l) same[l] = cross[l] = Quad{0.0, 0.0, 0.0, 0.0};
-  Eigen::Index i = 0;
-  for (; i + 2 <= n; i += 2) {
-    for (int l = 0; l < N; ++l) {
-      const Quad a = TAVIRON_CONST_QUAD_AT(x_a[l] + i);
-      const Quad b = TAVIRON_CONST_QUAD_AT(x_b[l] + i);
-      same[l] += a * b;
-      cross[l] += a * TAVIRON_SWAP_PARTS(b);
-    }
-  }
-  for (int l = 0; l < N; ++l) {
-    double re = (same[l][0] + same[l][2]) + (same[l][1] + same[l][3]);
-    double im = (cross[l][0] + cross[l][2]) - (cross[l][1] + cross[l][3]);
-    if (i < n) {
-      const Complex a = x_a[l][i];
-      const Complex b = x_b[l][i];
-      re += a.real() * b.real() + a.imag() * b.imag();
-      im += a.real() * b.imag() - a.imag() * b.real();
-    }
-    g[l] = {re, im};
-  }
 }
 
 // The pairs of columns that one step of the Jacobi method works on
