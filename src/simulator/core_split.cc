@@ -8,6 +8,7 @@
 #include "simulator/lapack_library.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
+#include "simulator/small_svd.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -23,12 +24,15 @@ thread_local uint64_t core_split_count = 0;
 
 // Per-thread storage, reused from one split to the next.
 struct CoreScratch {
-  MatrixXcd left_factor;   // L' (2 Dl x q), then its QR factorisation
+  MatrixXcd left_factor;   // L' (2 Dl x q)
   MatrixXcd right_factor;  // R' (q x 2 Dr)
+  MatrixXcd factored;      // the QR factorisation of L'
   MatrixXcd triangle;      // T, q x q
   MatrixXcd core;          // T R'
   MatrixXcd u, vt;         // the core's factors
-  MatrixXcd carried;       // the kept columns of u, padded to 2 Dl rows, then Q times them
+  MatrixXcd v;             // the kept rows of vt, as columns
+  MatrixXcd projected;     // R' v
+  MatrixXcd carried;       // L' R' v, then its columns orthonormal
   std::vector<Complex> tau;
   std::vector<Complex> work;
 };
@@ -101,28 +105,26 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   }
   const lapack_int rows = static_cast<lapack_int>(2 * dl);
   const lapack_int cols = static_cast<lapack_int>(q);
+  AssignMatrix(w.factored, w.left_factor);
   w.tau.resize(static_cast<size_t>(q));
   const bool factored = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    lib.zgeqrf(&rows, &cols, w.left_factor.data(), &rows, w.tau.data(), work, &lwork, &info);
+    lib.zgeqrf(&rows, &cols, w.factored.data(), &rows, w.tau.data(), work, &lwork, &info);
   });
   if (!factored) return false;
   ResizeMatrix(w.triangle, q, q);
-  w.triangle = w.left_factor.topRows(q).triangularView<Eigen::Upper>();
+  w.triangle = w.factored.topRows(q).triangularView<Eigen::Upper>();
   ResizeMatrix(w.core, q, 2 * dr);
   MultiplyInto(w.triangle, w.right_factor, w.core);
 
+  // The core's right vectors are the pair's: with L' = Q T, the pair's left
+  // ones are Q u = L' R' v / s, which two products give, with no need of Q.
   const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
+  AssignMatrix(w.v, w.vt.topRows(k).adjoint());
+  ResizeMatrix(w.projected, q, k);
+  MultiplyInto(w.right_factor, w.v, w.projected);
   ResizeMatrix(w.carried, 2 * dl, k);
-  w.carried.setZero();
-  w.carried.topRows(q) = w.u.leftCols(k);
-  const lapack_int kept = static_cast<lapack_int>(k);
-  const char side = 'L';
-  const char none = 'N';
-  const bool carried = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    lib.zunmqr(&side, &none, &rows, &kept, &cols, w.left_factor.data(), &rows, w.tau.data(),
-               w.carried.data(), &rows, work, &lwork, &info, 1, 1);
-  });
-  if (!carried) return false;
+  MultiplyInto(w.left_factor, w.projected, w.carried);
+  OrthonormaliseImages(w.carried, lambda);
   AssignMatrix(left.blocks[0], w.carried.topRows(dl));
   AssignMatrix(left.blocks[1], w.carried.bottomRows(dl));
   AssignMatrix(right.blocks[0], w.vt.topLeftCorner(k, dr));

@@ -25,11 +25,8 @@ constexpr double kRankTolerance = 1e-14;
 // times sqrt(column length) times |x_p| |x_q|.
 constexpr double kOrthogonalityTolerance = std::numeric_limits<double>::epsilon();
 constexpr int kMaxSweeps = 60;
-// The left factor is the matrix times the right one, column i divided by
-// its value s_i, which leaves it an error of about epsilon times s_0 / s_i
-// (the values in descending order), mostly along the columns of larger
-// values. The columns whose value is below this fraction of the largest
-// are made orthogonal to those before them again.
+// Columns whose value is below this fraction of the largest are made
+// orthogonal again by OrthonormaliseImages.
 constexpr double kReorthogonaliseBelow = 1e-1;
 // A column norm that the pivoted QR lowers row by row is computed anew once
 // it has fallen to this fraction of its last computed value, before the
@@ -341,48 +338,50 @@ TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, std::vector<double>& 
   return false;
 }
 
-// Makes column i of the first n rows of y orthogonal to the orthonormal
-// columns before it, and of unit length: a pass of the classical
-// Gram-Schmidt method (the projections all taken from the column as it
-// was, so that its dot products need not wait for each other), and a
-// second one when the first lowers its length by more than a factor
-// 1/sqrt(2). A column that still loses that much lies in the span of the
-// others (or is zero), and is replaced by the unit vector of the row that
-// weighs least in them, which cannot: the i < n columns before it weigh i
-// in all. `dots` is scratch.
-TAVIRON_HOT_KERNEL void Reorthonormalise(MatrixMap& y, Eigen::Index n, Eigen::Index i, std::vector<Complex>& dots) {
-  Complex* column = &y(0, i);
+// Makes column i of y (rows x columns, the columns `stride` apart)
+// orthogonal to the orthonormal columns before it, and of unit length: a
+// pass of the classical Gram-Schmidt method (the projections all taken
+// from the column as it was, so that its dot products need not wait for
+// each other), and a second one when the first lowers its length by more
+// than a factor 1/sqrt(2). A column that still loses that much lies in the
+// span of the others (or is zero), and is replaced by the unit vector of
+// the row that weighs least in them, which cannot: the i < rows columns
+// before it weigh i in all. `dots` is scratch.
+TAVIRON_HOT_KERNEL void Reorthonormalise(Complex* y, Eigen::Index stride, Eigen::Index rows, Eigen::Index i,
+                                         std::vector<Complex>& dots) {
+  const auto at = [&](Eigen::Index j) { return y + j * stride; };
+  Complex* column = at(i);
   dots.resize(static_cast<size_t>(i));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    double before = SquaredNorm(column, n);
+    double before = SquaredNorm(column, rows);
     for (int pass = 0; pass < 2; ++pass) {
       const Complex* same[kPairsAtOnce] = {column, column, column, column};
       Eigen::Index j = 0;
       for (; j + kPairsAtOnce <= i; j += kPairsAtOnce) {
-        const Complex* others[kPairsAtOnce] = {&y(0, j), &y(0, j + 1), &y(0, j + 2), &y(0, j + 3)};
-        PairDots<kPairsAtOnce>(others, same, n, &dots[static_cast<size_t>(j)]);
+        const Complex* others[kPairsAtOnce] = {at(j), at(j + 1), at(j + 2), at(j + 3)};
+        PairDots<kPairsAtOnce>(others, same, rows, &dots[static_cast<size_t>(j)]);
       }
-      for (; j < i; ++j) dots[static_cast<size_t>(j)] = Dot(&y(0, j), column, n);
-      for (j = 0; j < i; ++j) AddScaled(column, &y(0, j), -dots[static_cast<size_t>(j)], n);
-      const double after = SquaredNorm(column, n);
+      for (; j < i; ++j) dots[static_cast<size_t>(j)] = Dot(at(j), column, rows);
+      for (j = 0; j < i; ++j) AddScaled(column, at(j), -dots[static_cast<size_t>(j)], rows);
+      const double after = SquaredNorm(column, rows);
       if (after > 0.5 * before) {
         const double scale = 1.0 / std::sqrt(after);
-        for (Eigen::Index r = 0; r < n; ++r) column[r] *= scale;
+        for (Eigen::Index r = 0; r < rows; ++r) column[r] *= scale;
         return;
       }
       before = after;
     }
     Eigen::Index lightest = 0;
     double lightest_weight = std::numeric_limits<double>::infinity();
-    for (Eigen::Index r = 0; r < n; ++r) {
+    for (Eigen::Index r = 0; r < rows; ++r) {
       double weight = 0.0;
-      for (Eigen::Index j = 0; j < i; ++j) weight += std::norm(y(r, j));
+      for (Eigen::Index j = 0; j < i; ++j) weight += std::norm(at(j)[r]);
       if (weight < lightest_weight) {
         lightest_weight = weight;
         lightest = r;
       }
     }
-    std::fill(column, column + n, Complex(0.0));
+    std::fill(column, column + rows, Complex(0.0));
     column[lightest] = 1.0;
   }
 }
@@ -448,14 +447,27 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, MatrixMap& a, Workspa
   }
   MatrixMap left = Workspace::View(ws.left, rows, k);
   MultiplyInto(t, scaled, left);
-  const double largest = ws.values[0];
-  for (Eigen::Index i = 0; i < k; ++i) {
-    if (!(ws.values[static_cast<size_t>(i)] >= kReorthogonaliseBelow * largest)) Reorthonormalise(left, rows, i, ws.dots);
-  }
+  OrthonormaliseImages(left, ws.values);
   return k;
 }
 
 }  // namespace
+
+void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values) {
+  std::vector<Complex>& dots = ThreadWorkspace().dots;
+  const Eigen::Index rows = y.rows();
+  const double largest = values.empty() ? 0.0 : values[0];
+  for (Eigen::Index i = 0; i < y.cols(); ++i) {
+    Complex* column = &y(0, i);
+    if (values[static_cast<size_t>(i)] >= kReorthogonaliseBelow * largest && largest > 0.0) {
+      const double length2 = SquaredNorm(column, rows);
+      const double scale = length2 > 0.0 ? 1.0 / std::sqrt(length2) : 0.0;
+      for (Eigen::Index r = 0; r < rows; ++r) column[r] *= scale;
+    } else {
+      Reorthonormalise(y.data(), y.outerStride(), rows, i, dots);
+    }
+  }
+}
 
 bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   if (!m.allFinite()) return false;

@@ -24,6 +24,16 @@ using Eigen::MatrixXcd;
 // outputs are then unspecified. Storage is kept per thread.
 bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt);
 
+// Makes the columns of y orthonormal, column i being m v_i (to any scale)
+// for a matrix m with right singular vectors v_i and values `values` (in
+// descending order, one for each column): the rounding of the product
+// leaves column i an error of about epsilon times s_0 / s_i relative to its
+// length, mostly along the columns of larger values. So every column is
+// scaled to unit length, and those whose value is below a tenth of the
+// largest are made orthogonal to the columns before them again, which
+// leaves the others alone.
+void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values);
+
 }  // namespace taviron
 
 #endif
