@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <new>
 #include <numeric>
 
 #include "simulator/complex_quad.h"
@@ -141,18 +142,40 @@ TAVIRON_INLINE_KERNEL void PairDots(const Complex* const* x_a, const Complex* co
   }
 }
 
-using MatrixMap = Eigen::Map<MatrixXcd>;
+// The kernels read and write two numbers (32 bytes) at a time from the
+// start of a column: storage that starts on a cache line, with columns an
+// even number of numbers apart, keeps every such access within one line.
+// Half of them would straddle two lines at the 16 bytes that allocation
+// alone promises, which costs the Jacobi sweeps a tenth of their time.
+constexpr size_t kCacheLine = 64;
+
+template <typename T>
+struct CacheLineAllocator {
+  using value_type = T;
+  CacheLineAllocator() = default;
+  template <typename U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kCacheLine))); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(kCacheLine)); }
+  template <typename U>
+  bool operator==(const CacheLineAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const CacheLineAllocator<U>&) const { return false; }
+};
+
+using Storage = std::vector<Complex, CacheLineAllocator<Complex>>;
+using MatrixMap = Eigen::Map<MatrixXcd, Eigen::Unaligned, Eigen::OuterStride<>>;
 
 // Storage of one thread, grown as needed and never shrunk, so that
 // decompositions of changing shapes allocate nothing once the largest has
 // been met.
 struct Workspace {
-  std::vector<Complex> tall;    // the adjoint of a wide matrix
-  std::vector<Complex> a;       // the tall matrix; R on and above the diagonal as it is reduced
-  std::vector<Complex> w;       // a unit Householder vector
-  std::vector<Complex> x;       // the adjoint of the kept rows of R, orthogonalised
-  std::vector<Complex> scaled;  // the right factor, each column divided by its value
-  std::vector<Complex> left;    // the thin left factor of the tall matrix
+  Storage tall;    // the adjoint of a wide matrix
+  Storage a;       // the tall matrix; R on and above the diagonal as it is reduced
+  Storage w;       // a unit Householder vector
+  Storage x;       // the adjoint of the kept rows of R, orthogonalised
+  Storage scaled;  // the right factor, each column divided by its value
+  Storage left;    // the thin left factor of the tall matrix
   std::vector<Complex> dots;
   std::vector<double> norms;
   std::vector<double> exact;
@@ -160,10 +183,13 @@ struct Workspace {
   std::vector<Eigen::Index> perm;
   std::vector<Eigen::Index> order;
 
-  static MatrixMap View(std::vector<Complex>& storage, Eigen::Index rows, Eigen::Index cols) {
-    const size_t size = static_cast<size_t>(rows * cols);
+  // A rows x cols matrix on `storage`, its columns an even number of
+  // numbers apart.
+  static MatrixMap View(Storage& storage, Eigen::Index rows, Eigen::Index cols) {
+    const Eigen::Index stride = rows + (rows & 1);
+    const size_t size = static_cast<size_t>(stride * cols);
     if (storage.size() < size) storage.resize(size);
-    return MatrixMap(storage.data(), rows, cols);
+    return MatrixMap(storage.data(), rows, cols, Eigen::OuterStride<>(stride));
   }
 };
 
