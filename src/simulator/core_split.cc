@@ -5,7 +5,6 @@
 
 #include <Eigen/SVD>
 
-#include "simulator/lapack_library.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
@@ -26,30 +25,15 @@ thread_local uint64_t core_split_count = 0;
 struct CoreScratch {
   MatrixXcd left_factor;   // L' (2 Dl x q)
   MatrixXcd right_factor;  // R' (q x 2 Dr)
-  MatrixXcd factored;      // the QR factorisation of L'
-  MatrixXcd triangle;      // T, q x q
-  MatrixXcd core;          // T R'
+  MatrixXcd triangle;      // T, rank x q
+  std::vector<Eigen::Index> perm;
+  MatrixXcd permuted;      // P^T R'
+  MatrixXcd core;          // T P^T R'
   MatrixXcd u, vt;         // the core's factors
   MatrixXcd v;             // the kept rows of vt, as columns
   MatrixXcd projected;     // R' v
   MatrixXcd carried;       // L' R' v, then its columns orthonormal
-  std::vector<Complex> tau;
-  std::vector<Complex> work;
 };
-
-// Runs a LAPACK routine that takes a work array: a size query, then the call.
-template <typename Call>
-bool WithWork(std::vector<Complex>& work, Call&& call) {
-  const LibraryCallGuard library_call;
-  lapack_int info = 0;
-  Complex query = 0.0;
-  call(&query, lapack_int{-1}, info);
-  if (info != 0) return false;
-  const size_t size = std::max<size_t>(1, static_cast<size_t>(query.real()));
-  if (work.size() < size) work.resize(size);
-  call(work.data(), static_cast<lapack_int>(work.size()), info);
-  return info == 0;
-}
 
 }  // namespace
 
@@ -86,8 +70,7 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   Eigen::Matrix2cd a[4], b[4];
   const int terms = OperatorSchmidtTerms(op, a, b);
   const Eigen::Index q = terms * dm;
-  const LapackRoutines& lib = LapackLibrary();
-  if (terms == 0 || q >= std::min(2 * dl, 2 * dr) || lib.zgeqrf == nullptr) return false;
+  if (terms == 0 || q >= std::min(2 * dl, 2 * dr)) return false;
 
   thread_local CoreScratch w;
   const ReleasedOnFailure<CoreScratch> release(w);
@@ -103,21 +86,16 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
           b[t](s, 0) * right.blocks[0] + b[t](s, 1) * right.blocks[1];
     }
   }
-  const lapack_int rows = static_cast<lapack_int>(2 * dl);
-  const lapack_int cols = static_cast<lapack_int>(q);
-  AssignMatrix(w.factored, w.left_factor);
-  w.tau.resize(static_cast<size_t>(q));
-  const bool factored = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    lib.zgeqrf(&rows, &cols, w.factored.data(), &rows, w.tau.data(), work, &lwork, &info);
-  });
-  if (!factored) return false;
-  ResizeMatrix(w.triangle, q, q);
-  w.triangle = w.factored.topRows(q).triangularView<Eigen::Upper>();
-  ResizeMatrix(w.core, q, 2 * dr);
-  MultiplyInto(w.triangle, w.right_factor, w.core);
+  // L' P = Q T with T upper trapezoidal, its rows as many as L' has rank.
+  const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle, w.perm);
+  ResizeMatrix(w.permuted, q, 2 * dr);
+  for (Eigen::Index i = 0; i < q; ++i) w.permuted.row(i) = w.right_factor.row(w.perm[static_cast<size_t>(i)]);
+  ResizeMatrix(w.core, rank, 2 * dr);
+  MultiplyInto(w.triangle, w.permuted, w.core);
 
-  // The core's right vectors are the pair's: with L' = Q T, the pair's left
-  // ones are Q u = L' R' v / s, which two products give, with no need of Q.
+  // The core's right vectors are the pair's: with L' = Q T P^T, the pair's
+  // left ones are Q u = L' R' v / s, which two products give, with no need
+  // of Q.
   const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
   AssignMatrix(w.v, w.vt.topRows(k).adjoint());
   ResizeMatrix(w.projected, q, k);

@@ -479,6 +479,21 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, MatrixMap& a, Workspa
 
 }  // namespace
 
+Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r, std::vector<Eigen::Index>& perm) {
+  Workspace& ws = ThreadWorkspace();
+  const Eigen::Index rows = m.rows();
+  const Eigen::Index cols = m.cols();
+  MatrixMap a = Workspace::View(ws.a, rows, cols);
+  a = m;
+  const Eigen::Index k = std::max<Eigen::Index>(1, PivotedQr(a, ws, kRankTolerance * kRankTolerance * a.squaredNorm()));
+  ResizeMatrix(r, k, cols);
+  for (Eigen::Index c = 0; c < cols; ++c) {
+    for (Eigen::Index i = 0; i < k; ++i) r(i, c) = i <= c ? a(i, c) : Complex(0.0);
+  }
+  perm.assign(ws.perm.begin(), ws.perm.end());
+  return k;
+}
+
 void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values) {
   std::vector<Complex>& dots = ThreadWorkspace().dots;
   const Eigen::Index rows = y.rows();

@@ -5,6 +5,7 @@
 #include <Eigen/QR>
 #include <Eigen/SVD>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -134,6 +135,47 @@ TEST(SmallSvdTest, DecomposesMatricesWhoseRankTheQrHides) {
 
 TEST(SmallSvdTest, DecomposesTheMatrixThatEigensDivideAndConquerGotWrong) {
   ExpectDecomposes(DivideAndConquerFailureMatrix(), "divide-and-conquer failure");
+}
+
+// m P = Q R: R is upper trapezoidal with as many rows as m has rank, and
+// R^H R is (m P)^H (m P), which makes Q's columns orthonormal.
+TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
+  std::mt19937 rng(8);
+  const struct {
+    Eigen::Index rows, cols;
+    std::vector<double> spectrum;
+    Eigen::Index rank;
+  } cases[] = {
+      {12, 8, {1.0, 0.5, 0.2, 0.1, 0.05, 0.01, 1e-3, 1e-6}, 8},
+      {64, 32, DenseSpectrum(32, 1e-6), 32},
+      {20, 10, {1.0, 0.3, 0.1, 1e-8}, 4},
+      {16, 16, {1.0, 0.9, 1e-13, 1e-20}, 3},
+      {9, 9, {1.0}, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.cols) + " rank " + std::to_string(c.rank);
+    const MatrixXcd m = WithSingularValues(c.rows, c.cols, c.spectrum, rng);
+    MatrixXcd r;
+    std::vector<Eigen::Index> perm;
+    ASSERT_EQ(PivotedTriangularFactor(m, r, perm), c.rank) << what;
+    ASSERT_EQ(r.rows(), c.rank) << what;
+    ASSERT_EQ(r.cols(), c.cols) << what;
+    std::vector<Eigen::Index> sorted = perm;
+    std::sort(sorted.begin(), sorted.end());
+    for (Eigen::Index i = 0; i < c.cols; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i) << what;
+    MatrixXcd pivoted(c.rows, c.cols);
+    for (Eigen::Index i = 0; i < c.cols; ++i) pivoted.col(i) = m.col(perm[static_cast<size_t>(i)]);
+    for (Eigen::Index i = 0; i < r.rows(); ++i) {
+      for (Eigen::Index j = 0; j < std::min(i, c.cols); ++j) EXPECT_EQ(r(i, j), Complex(0.0)) << what;
+    }
+    EXPECT_LT((r.adjoint() * r - pivoted.adjoint() * pivoted).norm(), 1e-13) << what;
+    // The pivots come largest first.
+    for (Eigen::Index i = 0; i + 1 < r.rows(); ++i) EXPECT_GE(std::abs(r(i, i)), std::abs(r(i + 1, i + 1))) << what;
+  }
+  MatrixXcd r;
+  std::vector<Eigen::Index> perm;
+  ASSERT_EQ(PivotedTriangularFactor(MatrixXcd::Zero(6, 4), r, perm), 1);
+  EXPECT_EQ(r, MatrixXcd::Zero(1, 4));
 }
 
 TEST(SmallSvdTest, ZeroMatrixAndMatricesWithoutNumbers) {
