@@ -41,6 +41,11 @@ constexpr double kNormRecomputation = 1e-8;
 // as much as the work on columns this short.
 #define TAVIRON_INLINE_KERNEL inline __attribute__((always_inline))
 
+// f times the two numbers of the Quad b, for a complex f.
+#define TAVIRON_TIMES(f, b)                                                  \
+  (Quad{(f).real(), (f).real(), (f).real(), (f).real()} * (b) +            \
+   Quad{-(f).imag(), (f).imag(), -(f).imag(), (f).imag()} * TAVIRON_SWAP_PARTS(b))
+
 // x^H y.
 TAVIRON_INLINE_KERNEL Complex Dot(const Complex* x, const Complex* y, Eigen::Index n) {
   Quad same = {0.0, 0.0, 0.0, 0.0};   // xr yr, xi yi, ...
@@ -412,26 +417,64 @@ TAVIRON_HOT_KERNEL void Reorthonormalise(Complex* y, Eigen::Index stride, Eigen:
   }
 }
 
+// out := t s for t of rows x cols and s of cols x k, each column of out
+// summed four columns of t at a time. For products with a short side,
+// where the library's product would not be called and Eigen's is compiled
+// for the baseline instruction set only.
+TAVIRON_HOT_KERNEL void ShortProduct(const Eigen::Ref<const MatrixXcd>& t, const MatrixMap& s, MatrixMap& out) {
+  const Eigen::Index rows = t.rows();
+  const Eigen::Index cols = t.cols();
+  const auto column = [&](Eigen::Index c) { return t.data() + c * t.outerStride(); };
+  for (Eigen::Index i = 0; i < s.cols(); ++i) {
+    Complex* y = &out(0, i);
+    std::fill(y, y + rows, Complex(0.0));
+    Eigen::Index c = 0;
+    for (; c + 4 <= cols; c += 4) {
+      const Complex f0 = s(c, i), f1 = s(c + 1, i), f2 = s(c + 2, i), f3 = s(c + 3, i);
+      const Complex* w0 = column(c);
+      const Complex* w1 = column(c + 1);
+      const Complex* w2 = column(c + 2);
+      const Complex* w3 = column(c + 3);
+      Eigen::Index r = 0;
+      for (; r + 2 <= rows; r += 2) {
+        const Quad b0 = TAVIRON_CONST_QUAD_AT(w0 + r);
+        const Quad b1 = TAVIRON_CONST_QUAD_AT(w1 + r);
+        const Quad b2 = TAVIRON_CONST_QUAD_AT(w2 + r);
+        const Quad b3 = TAVIRON_CONST_QUAD_AT(w3 + r);
+        TAVIRON_QUAD_AT(y + r) += TAVIRON_TIMES(f0, b0) + TAVIRON_TIMES(f1, b1) + TAVIRON_TIMES(f2, b2) +
+                                  TAVIRON_TIMES(f3, b3);
+      }
+      if (r < rows) y[r] += f0 * w0[r] + f1 * w1[r] + f2 * w2[r] + f3 * w3[r];
+    }
+    for (; c < cols; ++c) AddScaled(y, column(c), s(c, i), rows);
+  }
+}
+
+// One value 0 with unit vectors: the decomposition of a zero matrix.
+template <typename Right>
+Eigen::Index ZeroSvd(Eigen::Index rows, Eigen::Index cols, Workspace& ws, Right&& right) {
+  ws.values.assign(1, 0.0);
+  MatrixMap left = Workspace::View(ws.left, rows, 1);
+  left.setZero();
+  left(0, 0) = 1.0;
+  for (Eigen::Index c = 0; c < cols; ++c) right(c, 0, Complex(c == 0 ? 1.0 : 0.0));
+  return 1;
+}
+
 // The thin SVD of the tall matrix t (rows >= cols), a copy of which the
-// pivoted QR reduces in a: the values in ws.values (descending), the left
+// pivoted QR reduces: the values in ws.values (descending), the left
 // factor (rows x k) in ws.left, and the right factor V (cols x k) handed to
 // `right`(c, i, value) element by element. Returns k, or 0 when the Jacobi
 // method does not converge.
 template <typename Right>
-Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, MatrixMap& a, Workspace& ws, Right&& right) {
-  const Eigen::Index rows = a.rows();
-  const Eigen::Index cols = a.cols();
+Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&& right) {
+  const Eigen::Index rows = t.rows();
+  const Eigen::Index cols = t.cols();
+  MatrixMap a = Workspace::View(ws.a, rows, cols);
+  a = t;
   const double total = a.squaredNorm();
   const Eigen::Index k = PivotedQr(a, ws, kRankTolerance * kRankTolerance * total);
-  if (k == 0) {
-    // Nothing but zeros: one value 0 with any unit vectors.
-    ws.values.assign(1, 0.0);
-    MatrixMap left = Workspace::View(ws.left, rows, 1);
-    left.setZero();
-    left(0, 0) = 1.0;
-    for (Eigen::Index c = 0; c < cols; ++c) right(c, 0, Complex(c == 0 ? 1.0 : 0.0));
-    return 1;
-  }
+  if (k == 0) return ZeroSvd(rows, cols, ws, right);
   // X = (the first k rows of R)^H; R is upper trapezoidal.
   MatrixMap x = Workspace::View(ws.x, cols, k);
   for (Eigen::Index i = 0; i < k; ++i) {
@@ -472,8 +515,12 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, MatrixMap& a, Workspa
     }
   }
   MatrixMap left = Workspace::View(ws.left, rows, k);
-  MultiplyInto(t, scaled, left);
-  OrthonormaliseImages(left, ws.values);
+  if (std::min({rows, cols, k}) >= kLibraryProductMinSide) {
+    MultiplyInto(t, scaled, left);
+  } else {
+    ShortProduct(t, scaled, left);
+  }
+  OrthonormaliseImages(left, ws.values, true);
   return k;
 }
 
@@ -494,13 +541,14 @@ Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r, std::vect
   return k;
 }
 
-void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values) {
+void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values, bool over_values) {
   std::vector<Complex>& dots = ThreadWorkspace().dots;
   const Eigen::Index rows = y.rows();
   const double largest = values.empty() ? 0.0 : values[0];
   for (Eigen::Index i = 0; i < y.cols(); ++i) {
     Complex* column = &y(0, i);
     if (values[static_cast<size_t>(i)] >= kReorthogonaliseBelow * largest && largest > 0.0) {
+      if (over_values) continue;
       const double length2 = SquaredNorm(column, rows);
       const double scale = length2 > 0.0 ? 1.0 / std::sqrt(length2) : 0.0;
       for (Eigen::Index r = 0; r < rows; ++r) column[r] *= scale;
@@ -519,10 +567,8 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
   Eigen::Index k = 0;
   if (r >= c) {
     // m = L diag(s) V^H: vt gets V^H directly.
-    MatrixMap a = Workspace::View(ws.a, r, c);
-    a = m;
     ResizeMatrix(vt, k_max, c);
-    k = TallSvd(m, a, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
+    k = TallSvd(m, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
     if (k == 0) return false;
     AssignMatrix(u, Workspace::View(ws.left, r, k));
     vt.conservativeResize(k, Eigen::NoChange);
@@ -530,10 +576,8 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
     // m^H = L diag(s) V^H, so m = V diag(s) L^H: u gets V directly.
     MatrixMap tall = Workspace::View(ws.tall, c, r);
     tall = m.adjoint();
-    MatrixMap a = Workspace::View(ws.a, c, r);
-    a = tall;
     ResizeMatrix(u, r, k_max);
-    k = TallSvd(tall, a, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
+    k = TallSvd(tall, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
     if (k == 0) return false;
     u.conservativeResize(Eigen::NoChange, k);
     AssignMatrix(vt, Workspace::View(ws.left, c, k).adjoint());

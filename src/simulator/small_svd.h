@@ -39,8 +39,10 @@ Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r, std::vect
 // length, mostly along the columns of larger values. So every column is
 // scaled to unit length, and those whose value is below a tenth of the
 // largest are made orthogonal to the columns before them again, which
-// leaves the others alone.
-void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values);
+// leaves the others alone. With `over_values`, column i is m v_i / s_i,
+// of unit length already to within that error, and the columns of the
+// larger values are left as they are.
+void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values, bool over_values = false);
 
 }  // namespace taviron
 
