@@ -461,6 +461,61 @@ Eigen::Index ZeroSvd(Eigen::Index rows, Eigen::Index cols, Workspace& ws, Right&
   return 1;
 }
 
+// TallSvd for a matrix of one or two columns, most of the splits of a
+// weakly entangled state: the one-sided Jacobi method on its columns
+// themselves, whose rotations, 2 x 2, are gathered; no QR, no product.
+// A value whose square is not above the rank tolerance's share of the
+// matrix's is left out, as the QR would leave it out.
+template <typename Right>
+Eigen::Index NarrowSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&& right) {
+  const Eigen::Index rows = t.rows();
+  const Eigen::Index cols = t.cols();
+  MatrixMap x = Workspace::View(ws.left, rows, cols);
+  x = t;
+  Complex j[2][2] = {{1.0, 0.0}, {0.0, 1.0}};  // j[column][row]
+  double norms[2] = {SquaredNorm(&x(0, 0), rows), cols > 1 ? SquaredNorm(&x(0, 1), rows) : 0.0};
+  const double negligible = kRankTolerance * kRankTolerance * (norms[0] + norms[1]);
+  if (cols > 1) {
+    const double tolerance2 = kOrthogonalityTolerance * kOrthogonalityTolerance * static_cast<double>(rows);
+    int sweep = 0;
+    for (; sweep < kMaxSweeps; ++sweep) {
+      // A column at the rank tolerance is left out, whatever its angle: it
+      // is rounding, which the rotations would only stir.
+      const double np = norms[0], nq = norms[1];
+      if (!(np > negligible) || !(nq > negligible)) break;
+      const Complex g = Dot(&x(0, 0), &x(0, 1), rows);
+      const double g_norm = g.real() * g.real() + g.imag() * g.imag();
+      if (g_norm <= tolerance2 * np * nq) break;
+      const double g_abs = std::sqrt(g_norm);
+      const double gap = nq - np;
+      const double tangent = std::copysign(2.0 * g_abs, gap) / (std::abs(gap) + std::sqrt(gap * gap + 4.0 * g_norm));
+      const double c = 1.0 / std::sqrt(1.0 + tangent * tangent);
+      const Complex e(g.real() / g_abs, -g.imag() / g_abs);
+      Rotate(&x(0, 0), &x(0, 1), rows, c, c * tangent, e);
+      Rotate(j[0], j[1], 2, c, c * tangent, e);
+      norms[0] = SquaredNorm(&x(0, 0), rows);
+      norms[1] = SquaredNorm(&x(0, 1), rows);
+    }
+    if (sweep == kMaxSweeps) return 0;
+  }
+  // x = t j holds the left vectors times their values; V = j.
+  const int first = norms[1] > norms[0] ? 1 : 0;
+  Eigen::Index k = 0;
+  ws.values.clear();
+  for (const int from : {first, 1 - first}) {
+    if (from >= cols || !(norms[from] > negligible)) continue;
+    const double value = std::sqrt(norms[from]);
+    ws.values.push_back(value);
+    for (Eigen::Index c = 0; c < cols; ++c) right(c, k, j[from][c]);
+    ++k;
+  }
+  if (k == 0) return ZeroSvd(rows, cols, ws, right);
+  // The kept columns, larger value first, normalised.
+  if (first == 1) x.col(0).swap(x.col(1));
+  for (Eigen::Index i = 0; i < k; ++i) x.col(i) /= ws.values[static_cast<size_t>(i)];
+  return k;
+}
+
 // The thin SVD of the tall matrix t (rows >= cols), a copy of which the
 // pivoted QR reduces: the values in ws.values (descending), the left
 // factor (rows x k) in ws.left, and the right factor V (cols x k) handed to
@@ -468,6 +523,7 @@ Eigen::Index ZeroSvd(Eigen::Index rows, Eigen::Index cols, Workspace& ws, Right&
 // method does not converge.
 template <typename Right>
 Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&& right) {
+  if (t.cols() <= 2) return NarrowSvd(t, ws, right);
   const Eigen::Index rows = t.rows();
   const Eigen::Index cols = t.cols();
   MatrixMap a = Workspace::View(ws.a, rows, cols);

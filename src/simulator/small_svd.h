@@ -16,7 +16,8 @@ using Eigen::MatrixXcd;
 // method orthogonalises the k kept rows of R, which gives the values and
 // the vectors of the short side; those of the long side are m (or m^H)
 // times these over their values, the ones of small values made orthogonal
-// to the others again. u is r x k with orthonormal columns, s holds the k
+// to the others again. A matrix of one or two columns (rows) goes to the
+// Jacobi method directly, its 2 x 2 rotations gathered. u is r x k with orthonormal columns, s holds the k
 // values in descending order, vt is k x c with orthonormal rows. Singular
 // values below 1e-14 times the Frobenius norm of m are left out (k counts
 // the others, and is 1 for a zero matrix, whose value is 0). False when m

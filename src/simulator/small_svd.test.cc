@@ -137,6 +137,39 @@ TEST(SmallSvdTest, DecomposesTheMatrixThatEigensDivideAndConquerGotWrong) {
   ExpectDecomposes(DivideAndConquerFailureMatrix(), "divide-and-conquer failure");
 }
 
+// Matrices of one or two columns or rows (most of the splits of weakly
+// entangled states), with values down to and below the rank tolerance,
+// parallel and zero columns, and nothing but zeros.
+TEST(SmallSvdTest, DecomposesMatricesOfOneOrTwoColumnsOrRows) {
+  std::mt19937 rng(12);
+  const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{2, 2}, {3, 2}, {64, 2}, {2, 3}, {2, 64}, {1, 1},
+                                                          {5, 1}, {1, 5}, {40, 1}};
+  const std::vector<double> spectra[] = {{1.0, 1.0}, {1.0, 0.3}, {1.0, 1e-4}, {1.0, 1e-9}, {1.0, 1e-13},
+                                         {1.0, 1e-15}, {1.0, 0.0}, {1.0}};
+  for (const auto& shape : shapes) {
+    for (const std::vector<double>& spectrum : spectra) {
+      const std::string what = std::to_string(shape.first) + "x" + std::to_string(shape.second) + " values " +
+                               std::to_string(spectrum.front()) + ", " + std::to_string(spectrum.back());
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng), what);
+    }
+    MatrixXcd parallel = MatrixXcd::Zero(shape.first, shape.second);
+    parallel.col(0).setRandom();
+    if (shape.second > 1) parallel.col(1) = Complex(0.3, -0.2) * parallel.col(0);
+    ExpectDecomposes(parallel, "parallel columns");
+    ExpectDecomposes(parallel.adjoint(), "parallel rows");
+    MatrixXcd one_zero = MatrixXcd::Zero(shape.first, shape.second);
+    one_zero.col(shape.second - 1).setRandom();
+    ExpectDecomposes(one_zero, "a zero column");
+
+    MatrixXcd u, vt;
+    std::vector<double> s;
+    ASSERT_TRUE(SmallThinSvd(MatrixXcd::Zero(shape.first, shape.second), u, s, vt));
+    EXPECT_EQ(s, std::vector<double>{0.0});
+    EXPECT_NEAR(u.norm(), 1.0, 1e-15);
+    EXPECT_NEAR(vt.norm(), 1.0, 1e-15);
+  }
+}
+
 // m P = Q R: R is upper trapezoidal with as many rows as m has rank, and
 // R^H R is (m P)^H (m P), which makes Q's columns orthonormal.
 TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
