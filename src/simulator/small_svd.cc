@@ -614,7 +614,7 @@ void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& va
   }
 }
 
-bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
+bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt, bool trim) {
   if (!m.allFinite()) return false;
   Workspace& ws = ThreadWorkspace();
   const Eigen::Index r = m.rows();
@@ -626,8 +626,9 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
     ResizeMatrix(vt, k_max, c);
     k = TallSvd(m, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
     if (k == 0) return false;
-    AssignMatrix(u, Workspace::View(ws.left, r, k));
-    vt.conservativeResize(k, Eigen::NoChange);
+    ResizeMatrix(u, r, trim ? k : k_max);
+    u.leftCols(k) = Workspace::View(ws.left, r, k);
+    if (trim) vt.conservativeResize(k, Eigen::NoChange);
   } else {
     // m^H = L diag(s) V^H, so m = V diag(s) L^H: u gets V directly.
     MatrixMap tall = Workspace::View(ws.tall, c, r);
@@ -635,8 +636,9 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
     ResizeMatrix(u, r, k_max);
     k = TallSvd(tall, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
     if (k == 0) return false;
-    u.conservativeResize(Eigen::NoChange, k);
-    AssignMatrix(vt, Workspace::View(ws.left, c, k).adjoint());
+    if (trim) u.conservativeResize(Eigen::NoChange, k);
+    ResizeMatrix(vt, trim ? k : k_max, c);
+    vt.topRows(k) = Workspace::View(ws.left, c, k).adjoint();
   }
   s.assign(ws.values.begin(), ws.values.end());
   return true;

@@ -22,8 +22,14 @@ using Eigen::MatrixXcd;
 // values below 1e-14 times the Frobenius norm of m are left out (k counts
 // the others, and is 1 for a zero matrix, whose value is 0). False when m
 // holds a value that is no number or the method does not converge; the
-// outputs are then unspecified. Storage is kept per thread.
-bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt);
+// outputs are then unspecified. Storage is kept per thread. Without `trim`,
+// u keeps min(r, c) columns and vt as many rows, of which the first k are
+// the factors' and the others unspecified: a caller that reuses them then
+// does not reshape them whenever k changes.
+bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt, bool trim);
+inline bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
+  return SmallThinSvd(m, u, s, vt, true);
+}
 
 // The triangular factor of the Householder QR with column pivoting of m
 // (rows >= cols), m P = Q R, that SmallThinSvd starts with: r takes the k
