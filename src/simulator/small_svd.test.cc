@@ -170,6 +170,31 @@ TEST(SmallSvdTest, DecomposesMatricesOfOneOrTwoColumnsOrRows) {
   }
 }
 
+// Without trimming, the factors keep min(r, c) columns and rows, the first
+// k of them the same as the trimmed decomposition's.
+TEST(SmallSvdTest, UntrimmedFactorsKeepTheirShape) {
+  std::mt19937 rng(21);
+  const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{8, 5}, {5, 8}, {6, 2}, {2, 6}, {12, 12}};
+  for (const auto& shape : shapes) {
+    const std::string what = std::to_string(shape.first) + "x" + std::to_string(shape.second);
+    const MatrixXcd m = WithSingularValues(shape.first, shape.second, {1.0, 0.5}, rng);
+    MatrixXcd u, vt, wide_u, wide_vt;
+    std::vector<double> s, wide_s;
+    ASSERT_TRUE(SmallThinSvd(m, u, s, vt)) << what;
+    ASSERT_TRUE(SmallThinSvd(m, wide_u, wide_s, wide_vt, false)) << what;
+    const Eigen::Index k = static_cast<Eigen::Index>(s.size());
+    ASSERT_EQ(k, 2) << what;
+    EXPECT_EQ(wide_s, s) << what;
+    const Eigen::Index k_max = std::min(shape.first, shape.second);
+    ASSERT_EQ(wide_u.rows(), shape.first) << what;
+    ASSERT_EQ(wide_u.cols(), k_max) << what;
+    ASSERT_EQ(wide_vt.rows(), k_max) << what;
+    ASSERT_EQ(wide_vt.cols(), shape.second) << what;
+    EXPECT_EQ(wide_u.leftCols(k), u) << what;
+    EXPECT_EQ(wide_vt.topRows(k), vt) << what;
+  }
+}
+
 // m P = Q R: R is upper trapezoidal with as many rows as m has rank, and
 // R^H R is (m P)^H (m P), which makes Q's columns orthonormal.
 TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
