@@ -25,9 +25,7 @@ thread_local uint64_t core_split_count = 0;
 struct CoreScratch {
   MatrixXcd left_factor;   // L' (2 Dl x q)
   MatrixXcd right_factor;  // R' (q x 2 Dr)
-  MatrixXcd triangle;      // T, rank x q
-  std::vector<Eigen::Index> perm;
-  MatrixXcd permuted;      // P^T R'
+  MatrixXcd triangle;      // T P^T, rank x q
   MatrixXcd core;          // T P^T R'
   MatrixXcd u, vt;         // the core's factors
   MatrixXcd v;             // the kept rows of vt, as columns
@@ -87,11 +85,9 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
     }
   }
   // L' P = Q T with T upper trapezoidal, its rows as many as L' has rank.
-  const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle, w.perm);
-  ResizeMatrix(w.permuted, q, 2 * dr);
-  for (Eigen::Index i = 0; i < q; ++i) w.permuted.row(i) = w.right_factor.row(w.perm[static_cast<size_t>(i)]);
+  const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle);
   ResizeMatrix(w.core, rank, 2 * dr);
-  MultiplyInto(w.triangle, w.permuted, w.core);
+  MultiplyInto(w.triangle, w.right_factor, w.core);
 
   // The core's right vectors are the pair's: with L' = Q T P^T, the pair's
   // left ones are Q u = L' R' v / s, which two products give, with no need

@@ -582,18 +582,19 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&
 
 }  // namespace
 
-Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r, std::vector<Eigen::Index>& perm) {
+Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r) {
   Workspace& ws = ThreadWorkspace();
   const Eigen::Index rows = m.rows();
   const Eigen::Index cols = m.cols();
   MatrixMap a = Workspace::View(ws.a, rows, cols);
   a = m;
   const Eigen::Index k = std::max<Eigen::Index>(1, PivotedQr(a, ws, kRankTolerance * kRankTolerance * a.squaredNorm()));
+  // R P^T: column c of R goes back to column perm[c].
   ResizeMatrix(r, k, cols);
   for (Eigen::Index c = 0; c < cols; ++c) {
-    for (Eigen::Index i = 0; i < k; ++i) r(i, c) = i <= c ? a(i, c) : Complex(0.0);
+    const Eigen::Index to = ws.perm[static_cast<size_t>(c)];
+    for (Eigen::Index i = 0; i < k; ++i) r(i, to) = i <= c ? a(i, c) : Complex(0.0);
   }
-  perm.assign(ws.perm.begin(), ws.perm.end());
   return k;
 }
 

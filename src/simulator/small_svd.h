@@ -31,13 +31,13 @@ inline bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   return SmallThinSvd(m, u, s, vt, true);
 }
 
-// The triangular factor of the Householder QR with column pivoting of m
-// (rows >= cols), m P = Q R, that SmallThinSvd starts with: r takes the k
-// rows of R that reveal the rank (those whose trailing block is above 1e-14
-// of m's norm, at least one; all zero for a zero m), perm the columns'
-// original places (column i of m P is column perm[i] of m). Returns k.
-// Storage is kept per thread.
-Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r, std::vector<Eigen::Index>& perm);
+// The Householder QR with column pivoting of m (rows >= cols), m P = Q R,
+// that SmallThinSvd starts with, for a factor r = R P^T of m = Q r: R keeps
+// the k rows that reveal the rank (those whose trailing block is above
+// 1e-14 of m's norm, at least one; all zero for a zero m), so r is k x
+// cols and Q has k orthonormal columns. Returns k. Storage is kept per
+// thread.
+Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r);
 
 // Makes the columns of y orthonormal, column i being m v_i (to any scale)
 // for a matrix m with right singular vectors v_i and values `values` (in

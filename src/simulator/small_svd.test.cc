@@ -195,8 +195,10 @@ TEST(SmallSvdTest, UntrimmedFactorsKeepTheirShape) {
   }
 }
 
-// m P = Q R: R is upper trapezoidal with as many rows as m has rank, and
-// R^H R is (m P)^H (m P), which makes Q's columns orthonormal.
+// m = Q r with r = R P^T: r has as many rows as m has rank, r^H r is
+// m^H m (which makes Q's columns orthonormal), and r's columns, put back
+// in the order of the pivots, are upper trapezoidal with the largest
+// pivots first.
 TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
   std::mt19937 rng(8);
   const struct {
@@ -214,25 +216,39 @@ TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
     const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.cols) + " rank " + std::to_string(c.rank);
     const MatrixXcd m = WithSingularValues(c.rows, c.cols, c.spectrum, rng);
     MatrixXcd r;
-    std::vector<Eigen::Index> perm;
-    ASSERT_EQ(PivotedTriangularFactor(m, r, perm), c.rank) << what;
+    ASSERT_EQ(PivotedTriangularFactor(m, r), c.rank) << what;
     ASSERT_EQ(r.rows(), c.rank) << what;
     ASSERT_EQ(r.cols(), c.cols) << what;
-    std::vector<Eigen::Index> sorted = perm;
-    std::sort(sorted.begin(), sorted.end());
-    for (Eigen::Index i = 0; i < c.cols; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i) << what;
-    MatrixXcd pivoted(c.rows, c.cols);
-    for (Eigen::Index i = 0; i < c.cols; ++i) pivoted.col(i) = m.col(perm[static_cast<size_t>(i)]);
+    EXPECT_LT((r.adjoint() * r - m.adjoint() * m).norm(), 1e-13) << what;
+    // Row i of r has nonzeros in at least c.cols - i columns, and the
+    // columns that are zero below row i form a permutation's pattern.
+    std::vector<Eigen::Index> pivots;  // the column of each row's pivot
+    std::vector<bool> used(static_cast<size_t>(c.cols), false);
     for (Eigen::Index i = 0; i < r.rows(); ++i) {
-      for (Eigen::Index j = 0; j < std::min(i, c.cols); ++j) EXPECT_EQ(r(i, j), Complex(0.0)) << what;
+      // The pivot of row i is the unused column whose rows below i are all zero and row i is not.
+      Eigen::Index pivot = -1;
+      for (Eigen::Index j = 0; j < c.cols; ++j) {
+        if (used[static_cast<size_t>(j)] || r(i, j) == Complex(0.0)) continue;
+        bool zero_below = true;
+        for (Eigen::Index below = i + 1; below < r.rows(); ++below) zero_below = zero_below && r(below, j) == Complex(0.0);
+        if (zero_below) {
+          pivot = j;
+          break;
+        }
+      }
+      ASSERT_GE(pivot, 0) << what << " row " << i;
+      used[static_cast<size_t>(pivot)] = true;
+      pivots.push_back(pivot);
     }
-    EXPECT_LT((r.adjoint() * r - pivoted.adjoint() * pivoted).norm(), 1e-13) << what;
     // The pivots come largest first.
-    for (Eigen::Index i = 0; i + 1 < r.rows(); ++i) EXPECT_GE(std::abs(r(i, i)), std::abs(r(i + 1, i + 1))) << what;
+    for (size_t i = 0; i + 1 < pivots.size(); ++i) {
+      EXPECT_GE(std::abs(r(static_cast<Eigen::Index>(i), pivots[i])),
+                std::abs(r(static_cast<Eigen::Index>(i + 1), pivots[i + 1])))
+          << what;
+    }
   }
   MatrixXcd r;
-  std::vector<Eigen::Index> perm;
-  ASSERT_EQ(PivotedTriangularFactor(MatrixXcd::Zero(6, 4), r, perm), 1);
+  ASSERT_EQ(PivotedTriangularFactor(MatrixXcd::Zero(6, 4), r), 1);
   EXPECT_EQ(r, MatrixXcd::Zero(1, 4));
 }
 
