@@ -220,18 +220,16 @@ TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
     ASSERT_EQ(r.rows(), c.rank) << what;
     ASSERT_EQ(r.cols(), c.cols) << what;
     EXPECT_LT((r.adjoint() * r - m.adjoint() * m).norm(), 1e-13) << what;
-    // Row i of r has nonzeros in at least c.cols - i columns, and the
-    // columns that are zero below row i form a permutation's pattern.
+    // Each row i has a pivot: a column not yet taken whose entry in row i
+    // is not zero and whose entries below row i are.
     std::vector<Eigen::Index> pivots;  // the column of each row's pivot
     std::vector<bool> used(static_cast<size_t>(c.cols), false);
     for (Eigen::Index i = 0; i < r.rows(); ++i) {
-      // The pivot of row i is the unused column whose rows below i are all zero and row i is not.
       Eigen::Index pivot = -1;
       for (Eigen::Index j = 0; j < c.cols; ++j) {
         if (used[static_cast<size_t>(j)] || r(i, j) == Complex(0.0)) continue;
-        bool zero_below = true;
-        for (Eigen::Index below = i + 1; below < r.rows(); ++below) zero_below = zero_below && r(below, j) == Complex(0.0);
-        if (zero_below) {
+        const Eigen::Index below = r.rows() - i - 1;
+        if (below == 0 || r.col(j).tail(below).isZero(0.0)) {
           pivot = j;
           break;
         }
