@@ -5,9 +5,9 @@
 
 #include <Eigen/SVD>
 
-#include "simulator/lapack_library.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
+#include "simulator/small_svd.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -23,29 +23,15 @@ thread_local uint64_t core_split_count = 0;
 
 // Per-thread storage, reused from one split to the next.
 struct CoreScratch {
-  MatrixXcd left_factor;   // L' (2 Dl x q), then its QR factorisation
+  MatrixXcd left_factor;   // L' (2 Dl x q)
   MatrixXcd right_factor;  // R' (q x 2 Dr)
-  MatrixXcd triangle;      // T, q x q
-  MatrixXcd core;          // T R'
+  MatrixXcd triangle;      // T P^T, rank x q
+  MatrixXcd core;          // T P^T R'
   MatrixXcd u, vt;         // the core's factors
-  MatrixXcd carried;       // the kept columns of u, padded to 2 Dl rows, then Q times them
-  std::vector<Complex> tau;
-  std::vector<Complex> work;
+  MatrixXcd v;             // the kept rows of vt, as columns
+  MatrixXcd projected;     // R' v
+  MatrixXcd carried;       // L' R' v, then its columns orthonormal
 };
-
-// Runs a LAPACK routine that takes a work array: a size query, then the call.
-template <typename Call>
-bool WithWork(std::vector<Complex>& work, Call&& call) {
-  const LibraryCallGuard library_call;
-  lapack_int info = 0;
-  Complex query = 0.0;
-  call(&query, lapack_int{-1}, info);
-  if (info != 0) return false;
-  const size_t size = std::max<size_t>(1, static_cast<size_t>(query.real()));
-  if (work.size() < size) work.resize(size);
-  call(work.data(), static_cast<lapack_int>(work.size()), info);
-  return info == 0;
-}
 
 }  // namespace
 
@@ -82,8 +68,7 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   Eigen::Matrix2cd a[4], b[4];
   const int terms = OperatorSchmidtTerms(op, a, b);
   const Eigen::Index q = terms * dm;
-  const LapackRoutines& lib = LapackLibrary();
-  if (terms == 0 || q >= std::min(2 * dl, 2 * dr) || lib.zgeqrf == nullptr) return false;
+  if (terms == 0 || q >= std::min(2 * dl, 2 * dr)) return false;
 
   thread_local CoreScratch w;
   const ReleasedOnFailure<CoreScratch> release(w);
@@ -99,30 +84,21 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
           b[t](s, 0) * right.blocks[0] + b[t](s, 1) * right.blocks[1];
     }
   }
-  const lapack_int rows = static_cast<lapack_int>(2 * dl);
-  const lapack_int cols = static_cast<lapack_int>(q);
-  w.tau.resize(static_cast<size_t>(q));
-  const bool factored = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    lib.zgeqrf(&rows, &cols, w.left_factor.data(), &rows, w.tau.data(), work, &lwork, &info);
-  });
-  if (!factored) return false;
-  ResizeMatrix(w.triangle, q, q);
-  w.triangle = w.left_factor.topRows(q).triangularView<Eigen::Upper>();
-  ResizeMatrix(w.core, q, 2 * dr);
+  // L' P = Q T with T upper trapezoidal, its rows as many as L' has rank.
+  const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle);
+  ResizeMatrix(w.core, rank, 2 * dr);
   MultiplyInto(w.triangle, w.right_factor, w.core);
 
+  // The core's right vectors are the pair's: with L' = Q T P^T, the pair's
+  // left ones are Q u = L' R' v / s, which two products give, with no need
+  // of Q.
   const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
+  AssignMatrix(w.v, w.vt.topRows(k).adjoint());
+  ResizeMatrix(w.projected, q, k);
+  MultiplyInto(w.right_factor, w.v, w.projected);
   ResizeMatrix(w.carried, 2 * dl, k);
-  w.carried.setZero();
-  w.carried.topRows(q) = w.u.leftCols(k);
-  const lapack_int kept = static_cast<lapack_int>(k);
-  const char side = 'L';
-  const char none = 'N';
-  const bool carried = WithWork(w.work, [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    lib.zunmqr(&side, &none, &rows, &kept, &cols, w.left_factor.data(), &rows, w.tau.data(),
-               w.carried.data(), &rows, work, &lwork, &info, 1, 1);
-  });
-  if (!carried) return false;
+  MultiplyInto(w.left_factor, w.projected, w.carried);
+  OrthonormaliseImages(w.carried, lambda);
   AssignMatrix(left.blocks[0], w.carried.topRows(dl));
   AssignMatrix(left.blocks[1], w.carried.bottomRows(dl));
   AssignMatrix(right.blocks[0], w.vt.topLeftCorner(k, dr));

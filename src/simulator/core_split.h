@@ -22,14 +22,16 @@ int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::M
 // The split of `op` applied to the pair left (two Dl x Dm blocks) and right
 // (two Dm x Dr blocks), every Schmidt value already absorbed into them,
 // through their factors: an operator of Schmidt rank r makes the two-site
-// tensor L' R' with L' of 2 Dl x r Dm and R' of r Dm x 2 Dr. The thin QR
-// factorisation L' = Q T leaves the core T R' (r Dm x 2 Dr), whose
-// truncated SVD keeps the same values as that of the whole 2 Dl x 2 Dr
-// tensor (two_site_split.h); its left vectors are carried back through Q.
-// When r Dm is not below 2 Dl and 2 Dr, or the library cannot be opened
-// or fails, false is returned with left and right unchanged; otherwise they
-// are replaced as that split would replace them, lambda takes the kept
-// values, and the result is true.
+// tensor L' R' with L' of 2 Dl x r Dm and R' of r Dm x 2 Dr. The QR
+// factorisation with column pivoting L' P = Q T (T with as many rows as L'
+// has rank, PivotedTriangularFactor) leaves the core T P^T R', whose
+// truncated SVD keeps the same values and right vectors v as that of the
+// whole 2 Dl x 2 Dr tensor (two_site_split.h); the whole tensor's left
+// vectors are L' R' v over the values, made orthonormal
+// (OrthonormaliseImages).
+// When r Dm is not below 2 Dl and 2 Dr, false is returned with left and
+// right unchanged; otherwise they are replaced as that split would replace
+// them, lambda takes the kept values, and the result is true.
 bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<double>& lambda,
                       QubitTensor& right);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <random>
 #include <string>
@@ -89,10 +90,14 @@ TEST(CoreSplitTest, SplitsAsTheWholeTensorDoes) {
     size_t op;        // index into operators
     bool weak;        // a few bond directions scaled down to below the cut
     bool through_core;
+    bool graded = false;     // the middle bond's directions scaled down evenly to near the cut
+    bool deficient = false;  // L' of lower rank than its columns: the core has fewer rows
   } cases[] = {
       {8, 4, 8, 2, false, true},    {16, 8, 12, 4, false, true},  {12, 6, 16, 3, true, true},
       {20, 5, 16, 6, false, true},  {24, 2, 24, 1, false, true},  {33, 16, 40, 2, true, true},
       {8, 4, 8, 5, false, false},   {8, 8, 8, 2, false, false},   {9, 9, 12, 2, false, false},
+      {32, 16, 32, 2, false, true, true}, {24, 10, 40, 6, false, true, true}, {40, 8, 20, 3, true, true, true},
+      {16, 6, 16, 2, false, true, false, true}, {20, 8, 24, 6, false, true, false, true},
   };
   for (const auto& c : cases) {
     const NamedOperator& named = operators[c.op];
@@ -102,6 +107,16 @@ TEST(CoreSplitTest, SplitsAsTheWholeTensorDoes) {
     QubitTensor right(std::vector<MatrixXcd>{RandomMatrix(c.dm, c.dr, rng), RandomMatrix(c.dm, c.dr, rng)});
     if (c.weak) {
       for (MatrixXcd& block : left.blocks) block.rightCols(2) *= 1e-6;
+    }
+    if (c.deficient) {
+      // Two directions of the middle bond that the left site does not tell apart.
+      for (MatrixXcd& block : left.blocks) block.col(c.dm - 1) = block.col(0);
+    }
+    if (c.graded) {
+      for (Eigen::Index j = 0; j < c.dm; ++j) {
+        const double scale = std::pow(1e-4, static_cast<double>(j) / static_cast<double>(c.dm - 1));
+        for (MatrixXcd& block : left.blocks) block.col(j) *= scale;
+      }
     }
     // The whole tensor, gate applied, normalised.
     MatrixXcd whole = MatrixXcd::Zero(2 * c.dl, 2 * c.dr);

@@ -5,6 +5,7 @@
 #include <Eigen/QR>
 #include <Eigen/SVD>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -44,6 +45,14 @@ void ExpectDecomposes(const MatrixXcd& m, const std::string& what) {
   EXPECT_LT((u * mine.cast<Complex>().asDiagonal() * vt - m).norm(), 1e-12 * std::max(1.0, m.norm())) << what;
   EXPECT_LT((u.adjoint() * u - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
   EXPECT_LT((vt * vt.adjoint() - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
+  // Each kept pair of vectors belongs to its value: m v = s u and m^H u = s v.
+  for (Eigen::Index i = 0; i < k && s[static_cast<size_t>(i)] * s[static_cast<size_t>(i)] > 1e-8; ++i) {
+    const double value = s[static_cast<size_t>(i)];
+    EXPECT_LT((m * vt.row(i).adjoint() - value * u.col(i)).norm(), 1e-13 * std::max(1.0, m.norm()))
+        << what << " pair " << i;
+    EXPECT_LT((m.adjoint() * u.col(i) - value * vt.row(i).adjoint()).norm(), 1e-13 * std::max(1.0, m.norm()))
+        << what << " pair " << i;
+  }
 
   MatrixXcd ku = u, kv = vt.adjoint();
   std::vector<double> kept = s;
@@ -75,8 +84,170 @@ TEST(SmallSvdTest, DecomposesIllConditionedMatrices) {
   }
 }
 
+// Values spread densely over a range, as the Schmidt values of a bond that
+// random gates have entangled are: n values falling evenly in their
+// logarithm from 1 to `smallest`.
+std::vector<double> DenseSpectrum(int n, double smallest) {
+  std::vector<double> values;
+  for (int i = 0; i < n; ++i) values.push_back(std::pow(smallest, i / (n - 1.0)));
+  return values;
+}
+
+TEST(SmallSvdTest, DecomposesMatricesWithManyValuesDownToAndBelowTheCut) {
+  std::mt19937 rng(77);
+  // A few values of order one over many just above the rank tolerance.
+  std::vector<double> noise_floor = {1.0, 0.7, 0.5, 0.3};
+  noise_floor.resize(32, 3e-14);
+  const std::vector<double> spectra[] = {DenseSpectrum(32, 1e-3), DenseSpectrum(32, 1e-6), DenseSpectrum(32, 1e-12),
+                                         DenseSpectrum(17, 1e-5), noise_floor};
+  const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{32, 32}, {64, 32}, {32, 64}, {48, 24}, {24, 48},
+                                                          {31, 31}, {45, 15}, {15, 45}, {17, 17}, {7, 5}};
+  for (const auto& shape : shapes) {
+    for (const std::vector<double>& spectrum : spectra) {
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng),
+                       std::to_string(shape.first) + "x" + std::to_string(shape.second) + " dense spectrum down to " +
+                           std::to_string(spectrum.back()));
+    }
+  }
+}
+
+// Kahan's upper triangular matrices: their columns have nearly equal norms,
+// so the pivoted QR neither reorders them nor reveals how small their least
+// values are, which fall far below the rank tolerance.
+TEST(SmallSvdTest, DecomposesMatricesWhoseRankTheQrHides) {
+  for (Eigen::Index n : {8, 16, 24, 32}) {
+    for (double angle : {0.3, 0.6, 1.2}) {
+      MatrixXcd m = MatrixXcd::Zero(n, n);
+      for (Eigen::Index i = 0; i < n; ++i) {
+        const double row_scale = std::pow(std::sin(angle), static_cast<double>(i));
+        // The diagonal lowered a little, so that no column ties for the pivot.
+        m(i, i) = row_scale * (1.0 - 1e-10 * static_cast<double>(i));
+        for (Eigen::Index j = i + 1; j < n; ++j) m(i, j) = -row_scale * std::cos(angle);
+      }
+      m /= m.norm();
+      const std::string what = "Kahan " + std::to_string(n) + " angle " + std::to_string(angle);
+      ExpectDecomposes(m, what);
+      ExpectDecomposes(m.adjoint(), what + " adjoint");
+      ExpectDecomposes(Complex(0.6, 0.8) * m.topRows(n / 2), what + " top half");
+    }
+  }
+}
+
 TEST(SmallSvdTest, DecomposesTheMatrixThatEigensDivideAndConquerGotWrong) {
   ExpectDecomposes(DivideAndConquerFailureMatrix(), "divide-and-conquer failure");
+}
+
+// Matrices of one or two columns or rows (most of the splits of weakly
+// entangled states), with values down to and below the rank tolerance,
+// parallel and zero columns, and nothing but zeros.
+TEST(SmallSvdTest, DecomposesMatricesOfOneOrTwoColumnsOrRows) {
+  std::mt19937 rng(12);
+  const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{2, 2}, {3, 2}, {64, 2}, {2, 3}, {2, 64}, {1, 1},
+                                                          {5, 1}, {1, 5}, {40, 1}};
+  const std::vector<double> spectra[] = {{1.0, 1.0}, {1.0, 0.3}, {1.0, 1e-4}, {1.0, 1e-9}, {1.0, 1e-13},
+                                         {1.0, 1e-15}, {1.0, 0.0}, {1.0}};
+  for (const auto& shape : shapes) {
+    for (const std::vector<double>& spectrum : spectra) {
+      const std::string what = std::to_string(shape.first) + "x" + std::to_string(shape.second) + " values " +
+                               std::to_string(spectrum.front()) + ", " + std::to_string(spectrum.back());
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng), what);
+    }
+    MatrixXcd parallel = MatrixXcd::Zero(shape.first, shape.second);
+    parallel.col(0).setRandom();
+    if (shape.second > 1) parallel.col(1) = Complex(0.3, -0.2) * parallel.col(0);
+    ExpectDecomposes(parallel, "parallel columns");
+    ExpectDecomposes(parallel.adjoint(), "parallel rows");
+    MatrixXcd one_zero = MatrixXcd::Zero(shape.first, shape.second);
+    one_zero.col(shape.second - 1).setRandom();
+    ExpectDecomposes(one_zero, "a zero column");
+
+    MatrixXcd u, vt;
+    std::vector<double> s;
+    ASSERT_TRUE(SmallThinSvd(MatrixXcd::Zero(shape.first, shape.second), u, s, vt));
+    EXPECT_EQ(s, std::vector<double>{0.0});
+    EXPECT_NEAR(u.norm(), 1.0, 1e-15);
+    EXPECT_NEAR(vt.norm(), 1.0, 1e-15);
+  }
+}
+
+// Without trimming, the factors keep min(r, c) columns and rows, the first
+// k of them the same as the trimmed decomposition's.
+TEST(SmallSvdTest, UntrimmedFactorsKeepTheirShape) {
+  std::mt19937 rng(21);
+  const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{8, 5}, {5, 8}, {6, 2}, {2, 6}, {12, 12}};
+  for (const auto& shape : shapes) {
+    const std::string what = std::to_string(shape.first) + "x" + std::to_string(shape.second);
+    const MatrixXcd m = WithSingularValues(shape.first, shape.second, {1.0, 0.5}, rng);
+    MatrixXcd u, vt, wide_u, wide_vt;
+    std::vector<double> s, wide_s;
+    ASSERT_TRUE(SmallThinSvd(m, u, s, vt)) << what;
+    ASSERT_TRUE(SmallThinSvd(m, wide_u, wide_s, wide_vt, false)) << what;
+    const Eigen::Index k = static_cast<Eigen::Index>(s.size());
+    ASSERT_EQ(k, 2) << what;
+    EXPECT_EQ(wide_s, s) << what;
+    const Eigen::Index k_max = std::min(shape.first, shape.second);
+    ASSERT_EQ(wide_u.rows(), shape.first) << what;
+    ASSERT_EQ(wide_u.cols(), k_max) << what;
+    ASSERT_EQ(wide_vt.rows(), k_max) << what;
+    ASSERT_EQ(wide_vt.cols(), shape.second) << what;
+    EXPECT_EQ(wide_u.leftCols(k), u) << what;
+    EXPECT_EQ(wide_vt.topRows(k), vt) << what;
+  }
+}
+
+// m = Q r with r = R P^T: r has as many rows as m has rank, r^H r is
+// m^H m (which makes Q's columns orthonormal), and r's columns, put back
+// in the order of the pivots, are upper trapezoidal with the largest
+// pivots first.
+TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
+  std::mt19937 rng(8);
+  const struct {
+    Eigen::Index rows, cols;
+    std::vector<double> spectrum;
+    Eigen::Index rank;
+  } cases[] = {
+      {12, 8, {1.0, 0.5, 0.2, 0.1, 0.05, 0.01, 1e-3, 1e-6}, 8},
+      {64, 32, DenseSpectrum(32, 1e-6), 32},
+      {20, 10, {1.0, 0.3, 0.1, 1e-8}, 4},
+      {16, 16, {1.0, 0.9, 1e-13, 1e-20}, 3},
+      {9, 9, {1.0}, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.cols) + " rank " + std::to_string(c.rank);
+    const MatrixXcd m = WithSingularValues(c.rows, c.cols, c.spectrum, rng);
+    MatrixXcd r;
+    ASSERT_EQ(PivotedTriangularFactor(m, r), c.rank) << what;
+    ASSERT_EQ(r.rows(), c.rank) << what;
+    ASSERT_EQ(r.cols(), c.cols) << what;
+    EXPECT_LT((r.adjoint() * r - m.adjoint() * m).norm(), 1e-13) << what;
+    // Each row i has a pivot: a column not yet taken whose entry in row i
+    // is not zero and whose entries below row i are.
+    std::vector<Eigen::Index> pivots;  // the column of each row's pivot
+    std::vector<bool> used(static_cast<size_t>(c.cols), false);
+    for (Eigen::Index i = 0; i < r.rows(); ++i) {
+      Eigen::Index pivot = -1;
+      for (Eigen::Index j = 0; j < c.cols; ++j) {
+        if (used[static_cast<size_t>(j)] || r(i, j) == Complex(0.0)) continue;
+        const Eigen::Index below = r.rows() - i - 1;
+        if (below == 0 || r.col(j).tail(below).isZero(0.0)) {
+          pivot = j;
+          break;
+        }
+      }
+      ASSERT_GE(pivot, 0) << what << " row " << i;
+      used[static_cast<size_t>(pivot)] = true;
+      pivots.push_back(pivot);
+    }
+    // The pivots come largest first.
+    for (size_t i = 0; i + 1 < pivots.size(); ++i) {
+      EXPECT_GE(std::abs(r(static_cast<Eigen::Index>(i), pivots[i])),
+                std::abs(r(static_cast<Eigen::Index>(i + 1), pivots[i + 1])))
+          << what;
+    }
+  }
+  MatrixXcd r;
+  ASSERT_EQ(PivotedTriangularFactor(MatrixXcd::Zero(6, 4), r), 1);
+  EXPECT_EQ(r, MatrixXcd::Zero(1, 4));
 }
 
 TEST(SmallSvdTest, ZeroMatrixAndMatricesWithoutNumbers) {

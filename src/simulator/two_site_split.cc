@@ -18,14 +18,15 @@ namespace {
 thread_local uint64_t decomposition_count = 0;
 
 // Decomposes m into thin U (r x k), the singular values (descending) and
-// V^H (k x c), k at most min(r, c): small matrices without LAPACK, larger
+// V^H (k x c), k at most min(r, c), u and vt possibly larger (only their
+// first k columns and rows count): small matrices without LAPACK, larger
 // ones through it, and, when the chosen routine fails (as on a matrix
 // holding no numbers), with Eigen's Jacobi SVD, whose
 // decomposition object is kept per thread so that its workspace is reused.
 void Decompose(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   ++decomposition_count;
   const bool done = UsesLapackSvd(m.rows(), m.cols()) ? LapackThinSvd(m, u, s, vt)
-                                                      : SmallThinSvd(m, u, s, vt);
+                                                      : SmallThinSvd(m, u, s, vt, false);
   if (done) return;
   // A decomposition made for this shape, so that compute() reshapes none
   // of its members (see matrix_storage.h); a new shape gets a new one.
