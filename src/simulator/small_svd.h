@@ -17,14 +17,15 @@ using Eigen::MatrixXcd;
 // the vectors of the short side; those of the long side are m (or m^H)
 // times these over their values, the ones of small values made orthogonal
 // to the others again. A matrix of one or two columns (rows) goes to the
-// Jacobi method directly, its 2 x 2 rotations gathered. u is r x k with orthonormal columns, s holds the k
-// values in descending order, vt is k x c with orthonormal rows. Singular
+// Jacobi method directly, its 2 x 2 rotations gathered. u is r x k with
+// orthonormal columns, s holds the k values in descending order, vt is
+// k x c with orthonormal rows. Singular
 // values below 1e-14 times the Frobenius norm of m are left out (k counts
 // the others, and is 1 for a zero matrix, whose value is 0). False when m
 // holds a value that is no number or the method does not converge; the
-// outputs are then unspecified. Storage is kept per thread. Without `trim`,
+// outputs are then undefined. Storage is kept per thread. Without `trim`,
 // u keeps min(r, c) columns and vt as many rows, of which the first k are
-// the factors' and the others unspecified: a caller that reuses them then
+// the factors' and the others undefined: a caller that reuses them then
 // does not reshape them whenever k changes.
 bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt, bool trim);
 inline bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {

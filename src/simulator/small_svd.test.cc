@@ -76,10 +76,10 @@ TEST(SmallSvdTest, DecomposesIllConditionedMatrices) {
                                                           {16, 8}, {8, 16}, {16, 16}, {32, 16}, {12, 40},
                                                           {32, 32}, {64, 64}};
   for (const auto& shape : shapes) {
-    for (const std::vector<double>& spectrum : IllConditionedSpectra()) {
-      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng),
-                       std::to_string(shape.first) + "x" + std::to_string(shape.second) +
-                           " spectrum of " + std::to_string(spectrum.size()));
+    for (const std::vector<double>& values : IllConditionedSpectra()) {
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, values, rng),
+                       std::to_string(shape.first) + "x" + std::to_string(shape.second) + " with " +
+                           std::to_string(values.size()) + " values");
     }
   }
 }
@@ -87,7 +87,7 @@ TEST(SmallSvdTest, DecomposesIllConditionedMatrices) {
 // Values spread densely over a range, as the Schmidt values of a bond that
 // random gates have entangled are: n values falling evenly in their
 // logarithm from 1 to `smallest`.
-std::vector<double> DenseSpectrum(int n, double smallest) {
+std::vector<double> DenseValues(int n, double smallest) {
   std::vector<double> values;
   for (int i = 0; i < n; ++i) values.push_back(std::pow(smallest, i / (n - 1.0)));
   return values;
@@ -98,15 +98,15 @@ TEST(SmallSvdTest, DecomposesMatricesWithManyValuesDownToAndBelowTheCut) {
   // A few values of order one over many just above the rank tolerance.
   std::vector<double> noise_floor = {1.0, 0.7, 0.5, 0.3};
   noise_floor.resize(32, 3e-14);
-  const std::vector<double> spectra[] = {DenseSpectrum(32, 1e-3), DenseSpectrum(32, 1e-6), DenseSpectrum(32, 1e-12),
-                                         DenseSpectrum(17, 1e-5), noise_floor};
+  const std::vector<double> value_sets[] = {DenseValues(32, 1e-3), DenseValues(32, 1e-6),
+                                            DenseValues(32, 1e-12), DenseValues(17, 1e-5), noise_floor};
   const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{32, 32}, {64, 32}, {32, 64}, {48, 24}, {24, 48},
                                                           {31, 31}, {45, 15}, {15, 45}, {17, 17}, {7, 5}};
   for (const auto& shape : shapes) {
-    for (const std::vector<double>& spectrum : spectra) {
-      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng),
-                       std::to_string(shape.first) + "x" + std::to_string(shape.second) + " dense spectrum down to " +
-                           std::to_string(spectrum.back()));
+    for (const std::vector<double>& values : value_sets) {
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, values, rng),
+                       std::to_string(shape.first) + "x" + std::to_string(shape.second) + " dense values down to " +
+                           std::to_string(values.back()));
     }
   }
 }
@@ -144,13 +144,13 @@ TEST(SmallSvdTest, DecomposesMatricesOfOneOrTwoColumnsOrRows) {
   std::mt19937 rng(12);
   const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{2, 2}, {3, 2}, {64, 2}, {2, 3}, {2, 64}, {1, 1},
                                                           {5, 1}, {1, 5}, {40, 1}};
-  const std::vector<double> spectra[] = {{1.0, 1.0}, {1.0, 0.3}, {1.0, 1e-4}, {1.0, 1e-9}, {1.0, 1e-13},
-                                         {1.0, 1e-15}, {1.0, 0.0}, {1.0}};
+  const std::vector<double> value_sets[] = {{1.0, 1.0},   {1.0, 0.3},   {1.0, 1e-4}, {1.0, 1e-9},
+                                            {1.0, 1e-13}, {1.0, 1e-15}, {1.0, 0.0},  {1.0}};
   for (const auto& shape : shapes) {
-    for (const std::vector<double>& spectrum : spectra) {
+    for (const std::vector<double>& values : value_sets) {
       const std::string what = std::to_string(shape.first) + "x" + std::to_string(shape.second) + " values " +
-                               std::to_string(spectrum.front()) + ", " + std::to_string(spectrum.back());
-      ExpectDecomposes(WithSingularValues(shape.first, shape.second, spectrum, rng), what);
+                               std::to_string(values.front()) + ", " + std::to_string(values.back());
+      ExpectDecomposes(WithSingularValues(shape.first, shape.second, values, rng), what);
     }
     MatrixXcd parallel = MatrixXcd::Zero(shape.first, shape.second);
     parallel.col(0).setRandom();
@@ -203,18 +203,18 @@ TEST(SmallSvdTest, PivotedTriangularFactorRevealsTheRank) {
   std::mt19937 rng(8);
   const struct {
     Eigen::Index rows, cols;
-    std::vector<double> spectrum;
+    std::vector<double> values;
     Eigen::Index rank;
   } cases[] = {
       {12, 8, {1.0, 0.5, 0.2, 0.1, 0.05, 0.01, 1e-3, 1e-6}, 8},
-      {64, 32, DenseSpectrum(32, 1e-6), 32},
+      {64, 32, DenseValues(32, 1e-6), 32},
       {20, 10, {1.0, 0.3, 0.1, 1e-8}, 4},
       {16, 16, {1.0, 0.9, 1e-13, 1e-20}, 3},
       {9, 9, {1.0}, 1},
   };
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.cols) + " rank " + std::to_string(c.rank);
-    const MatrixXcd m = WithSingularValues(c.rows, c.cols, c.spectrum, rng);
+    const MatrixXcd m = WithSingularValues(c.rows, c.cols, c.values, rng);
     MatrixXcd r;
     ASSERT_EQ(PivotedTriangularFactor(m, r), c.rank) << what;
     ASSERT_EQ(r.rows(), c.rank) << what;
