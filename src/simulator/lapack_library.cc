@@ -88,13 +88,9 @@ LapackRoutines OpenLibrary() {
       dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base)));
   routines.zgesvd = reinterpret_cast<decltype(routines.zgesvd)>(
       dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base)));
-  routines.zgeqrf = reinterpret_cast<decltype(routines.zgeqrf)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgeqrf)));
-  routines.zunmqr = reinterpret_cast<decltype(routines.zunmqr)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zunmqr_base)));
   routines.zgemm = reinterpret_cast<ZgemmRoutine>(dlsym(library, "scipy_zgemm_"));
   if (set_threads == nullptr || routines.zgesdd == nullptr || routines.zgesvd == nullptr ||
-      routines.zgeqrf == nullptr || routines.zunmqr == nullptr || routines.zgemm == nullptr) {
+      routines.zgemm == nullptr) {
     return LapackRoutines();
   }
   // A library that the process had loaded before keeps its pool, but runs

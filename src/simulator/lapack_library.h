@@ -27,8 +27,6 @@ using ZgemmRoutine = void (*)(const char* transa, const char* transb, const lapa
 struct LapackRoutines {
   decltype(&LAPACK_zgesdd_base) zgesdd = nullptr;
   decltype(&LAPACK_zgesvd_base) zgesvd = nullptr;
-  decltype(&LAPACK_zgeqrf) zgeqrf = nullptr;
-  decltype(&LAPACK_zunmqr_base) zunmqr = nullptr;
   ZgemmRoutine zgemm = nullptr;
 };
 
