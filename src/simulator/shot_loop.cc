@@ -4,6 +4,8 @@
 #include <random>
 #include <utility>
 
+#include "foundation/memory_budget.h"
+
 namespace taviron {
 
 namespace {
@@ -40,9 +42,25 @@ ShotLoop::ShotLoop(const MpsState& start, const GateRecordList& records, int32_t
       chunk_count_(ChunkCount(shots)),
       seed_(seed) {}
 
+namespace {
+
+// Whether the shot threads may be started now, if they have not been: a
+// thread that starts short of memory can end the process as it first
+// touches its thread-local storage (foundation/thread_storage.h), so they
+// start only with room for each (its stack, its allocator arena and that
+// storage, with a margin); without it the shots run here, and a later run
+// with room starts them.
+bool RoomToStartThreads() {
+  constexpr double kRoomPerThread = 128.0 * 1024 * 1024;
+  return ShotThreadPool::Started() ||
+         CurrentMemoryBudget().bytes >= kRoomPerThread * ShotThreadPool::ProcessorLimit();
+}
+
+}  // namespace
+
 std::unique_ptr<MpsState> ShotLoop::Run(const ShotSink& append) {
   ShotThreadPool* pool = nullptr;
-  if (chunk_count_ > 1 && ShotThreadPool::ProcessorLimit() > 1 &&
+  if (chunk_count_ > 1 && ShotThreadPool::ProcessorLimit() > 1 && RoomToStartThreads() &&
       ShotThreadPool::Instance().thread_count() > 1) {
     pool = &ShotThreadPool::Instance();
     if (!pool->Offer(*this)) pool = nullptr;

@@ -47,6 +47,12 @@ ShotThreadPool& ShotThreadPool::Instance() {
   return *registry.pool;
 }
 
+bool ShotThreadPool::Started() {
+  PoolRegistry& registry = Registry();
+  std::lock_guard<std::mutex> lock(registry.creation);
+  return registry.pool != nullptr;
+}
+
 int ShotThreadPool::ProcessorLimit() {
   cpu_set_t set;
   CPU_ZERO(&set);

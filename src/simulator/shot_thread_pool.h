@@ -42,6 +42,8 @@ class ShotThreadPool {
  public:
   // The pool of this process, started on first use.
   static ShotThreadPool& Instance();
+  // Whether this process has started its pool.
+  static bool Started();
   // The number of processors this process may run on (its affinity mask),
   // at least 1.
   static int ProcessorLimit();
