@@ -27,6 +27,7 @@
 #include "execution/run_snapshot.h"
 #include "foundation/gate.h"
 
+#include "simulator/gram_svd.h"
 #include "simulator/lapack_svd.h"
 #include "simulator/mps_state.h"
 #include "simulator/small_svd.h"
@@ -225,10 +226,23 @@ Eigen::MatrixXcd WithDecayingValues(Eigen::Index rows, Eigen::Index cols, double
   return WithSingularValues(rows, cols, values, rng);
 }
 
+// A rows x cols matrix of unit norm with independent Gaussian entries:
+// its values spread as the Schmidt values of a bond of a random circuit do.
+Eigen::MatrixXcd Gaussian(Eigen::Index rows, Eigen::Index cols, std::mt19937& rng) {
+  std::normal_distribution<double> normal;
+  Eigen::MatrixXcd m(rows, cols);
+  for (Eigen::Index j = 0; j < cols; ++j) {
+    for (Eigen::Index i = 0; i < rows; ++i) m(i, j) = std::complex<double>(normal(rng), normal(rng));
+  }
+  return m / m.norm();
+}
+
 // Microseconds per decomposition of each routine on matrices of the shapes
 // the splits meet: the two-site matrix 2D x 2D and the one-site ones 2D x D
-// and D x 2D, with equal values and with values falling tenfold every
-// second one (as the Schmidt values of a weakly entangled bond do).
+// and D x 2D, with equal values, with values falling tenfold every second
+// one (as the Schmidt values of a weakly entangled bond do) and with the
+// values of a Gaussian matrix. The Gram route forms the vectors of the
+// values a split keeps only (s^2 > 1e-8), as the splits call it.
 void TimeDecompositions() {
   using Routine = bool (*)(const Eigen::MatrixXcd&, Eigen::MatrixXcd&, std::vector<double>&, Eigen::MatrixXcd&);
   const Routine eigen_jacobi = [](const Eigen::MatrixXcd& m, Eigen::MatrixXcd& u, std::vector<double>& s,
@@ -240,24 +254,43 @@ void TimeDecompositions() {
     vt = svd.matrixV().adjoint();
     return true;
   };
+  const Routine gram = [](const Eigen::MatrixXcd& m, Eigen::MatrixXcd& u, std::vector<double>& s,
+                          Eigen::MatrixXcd& vt) {
+    return GramThinSvd(m, u, s, vt, kSignificantSquareThreshold) > 0;
+  };
   const struct {
     const char* name;
     Routine run;
-  } routines[] = {{"small", SmallThinSvd}, {"zgesdd", LapackThinSvd}, {"eigen-jacobi", eigen_jacobi}};
-  std::printf("\n%-8s %-10s %12s %12s %14s\n", "shape", "values", "small us", "zgesdd us", "eigen-jacobi us");
+  } routines[] = {{"small", SmallThinSvd}, {"zgesdd", LapackThinSvd}, {"gram", gram}, {"eigen-jacobi", eigen_jacobi}};
+  constexpr int kRoutines = sizeof routines / sizeof routines[0];
+  std::printf("\n%-8s %-10s %12s %12s %12s %14s\n", "shape", "values", "small us", "zgesdd us", "gram us",
+              "eigen-jacobi us");
+  enum class Values { kEqual, kFalling, kGaussian };
+  const char* const value_names[] = {"equal", "falling", "gaussian"};
   std::mt19937 rng(5);
-  for (Eigen::Index d : {1, 2, 4, 8, 12, 16, 24, 32}) {
+  for (Eigen::Index d : {1, 2, 4, 8, 12, 16, 24, 32, 48, 64}) {
     const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{2 * d, 2 * d}, {2 * d, d}, {d, 2 * d}};
     for (const auto& shape : shapes) {
       if (shape.first * shape.second < 2) continue;
-      for (double decay : {1.0, std::sqrt(0.1)}) {
+      for (Values values : {Values::kEqual, Values::kFalling, Values::kGaussian}) {
         std::vector<Eigen::MatrixXcd> matrices;
-        for (int i = 0; i < 16; ++i) matrices.push_back(WithDecayingValues(shape.first, shape.second, decay, rng));
-        double micros[3];
-        for (int r = 0; r < 3; ++r) {
+        for (int i = 0; i < 16; ++i) {
+          matrices.push_back(values == Values::kGaussian
+                                 ? Gaussian(shape.first, shape.second, rng)
+                                 : WithDecayingValues(shape.first, shape.second,
+                                                      values == Values::kEqual ? 1.0 : std::sqrt(0.1), rng));
+        }
+        double micros[kRoutines];
+        for (int r = 0; r < kRoutines; ++r) {
           Eigen::MatrixXcd u, vt;
           std::vector<double> s;
-          const int calls = std::max(32, static_cast<int>(200000 / (shape.first * shape.second * std::min(shape.first, shape.second))));
+          const Eigen::Index side = std::min(shape.first, shape.second);
+          // Eigen's Jacobi SVD takes seconds on the largest shapes.
+          if (std::string(routines[r].name) == "eigen-jacobi" && side > 32) {
+            micros[r] = 0.0;
+            continue;
+          }
+          const int calls = std::max(32, static_cast<int>(200000 / (shape.first * shape.second * side)));
           double best = 1e300;
           for (int round = 0; round < 3; ++round) {
             const auto start = std::chrono::steady_clock::now();
@@ -269,8 +302,8 @@ void TimeDecompositions() {
         char shape_text[32];
         std::snprintf(shape_text, sizeof shape_text, "%ldx%ld", static_cast<long>(shape.first),
                       static_cast<long>(shape.second));
-        std::printf("%-8s %-10s %12.2f %12.2f %14.2f\n", shape_text, decay == 1.0 ? "equal" : "falling",
-                    micros[0], micros[1], micros[2]);
+        std::printf("%-8s %-10s %12.2f %12.2f %12.2f %14.2f\n", shape_text, value_names[static_cast<int>(values)],
+                    micros[0], micros[1], micros[2], micros[3]);
       }
     }
   }

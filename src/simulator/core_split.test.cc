@@ -80,8 +80,11 @@ TEST(CoreSplitTest, OperatorSchmidtTermsRebuildTheOperator) {
 }
 
 // The split through the core against the split of the whole two-site
-// tensor: the same kept values, the same state, orthonormal columns on the
-// left and rows on the right; and no change where the core is no smaller.
+// tensor: the same kept values, the same state (to 1e-11: a tensor as large
+// as the library's routines take is split through its Gram matrix, which
+// leaves an error of about epsilon / s for each small value s), orthonormal
+// columns on the left and rows on the right; and no change where the core
+// is no smaller.
 TEST(CoreSplitTest, SplitsAsTheWholeTensorDoes) {
   std::mt19937 rng(17);
   const std::vector<NamedOperator> operators = Operators(rng);
@@ -159,7 +162,7 @@ TEST(CoreSplitTest, SplitsAsTheWholeTensorDoes) {
     EXPECT_LT((u * s.cast<Complex>().asDiagonal() * vt -
                expected_u * expected_s.cast<Complex>().asDiagonal() * expected_vt)
                   .norm(),
-              1e-12);
+              1e-11);
     EXPECT_LT((u.adjoint() * u - MatrixXcd::Identity(k, k)).norm(), 1e-12);
     EXPECT_LT((vt * vt.adjoint() - MatrixXcd::Identity(k, k)).norm(), 1e-12);
   }

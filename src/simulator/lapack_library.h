@@ -23,11 +23,21 @@ using ZgemmRoutine = void (*)(const char* transa, const char* transb, const lapa
                               const lapack_int* ldb, const std::complex<double>* beta,
                               std::complex<double>* c, const lapack_int* ldc, size_t, size_t);
 
+// The library's Hermitian rank-k update C := alpha A A^H + beta C ('N') or
+// alpha A^H A + beta C ('C'), on the triangle of C that `uplo` names.
+using ZherkRoutine = void (*)(const char* uplo, const char* trans, const lapack_int* n,
+                              const lapack_int* k, const double* alpha,
+                              const std::complex<double>* a, const lapack_int* lda,
+                              const double* beta, std::complex<double>* c, const lapack_int* ldc,
+                              size_t, size_t);
+
 // The routines of the library; all null when it cannot be opened.
 struct LapackRoutines {
   decltype(&LAPACK_zgesdd_base) zgesdd = nullptr;
   decltype(&LAPACK_zgesvd_base) zgesvd = nullptr;
+  decltype(&LAPACK_zheevd_base) zheevd = nullptr;
   ZgemmRoutine zgemm = nullptr;
+  ZherkRoutine zherk = nullptr;
 };
 
 // The routines, opened by the first call from any thread; every one of

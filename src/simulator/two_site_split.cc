@@ -7,6 +7,7 @@
 
 #include <Eigen/SVD>
 
+#include "simulator/gram_svd.h"
 #include "simulator/lapack_svd.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
@@ -20,7 +21,7 @@ thread_local uint64_t decomposition_count = 0;
 // Decomposes m into thin U (r x k), the singular values (descending) and
 // V^H (k x c), k at most min(r, c), u and vt possibly larger (only their
 // first k columns and rows count): small matrices without LAPACK, larger
-// ones through it, and, when the chosen routine fails (as on a matrix
+// ones through its SVD, and, when the chosen routine fails (as on a matrix
 // holding no numbers), with Eigen's Jacobi SVD, whose
 // decomposition object is kept per thread so that its workspace is reused.
 void Decompose(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
@@ -69,7 +70,15 @@ uint64_t DecompositionCount() { return decomposition_count; }
 
 Eigen::Index DecomposeAndTruncate(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s,
                                   MatrixXcd& vt) {
-  Decompose(m, u, s, vt);
+  // A large matrix goes through its Gram matrix, which forms the vectors
+  // of the kept values only; should that fail, through an SVD like the
+  // others.
+  if (UsesLapackSvd(m.rows(), m.cols()) &&
+      GramThinSvd(m, u, s, vt, kSignificantSquareThreshold) > 0) {
+    ++decomposition_count;
+  } else {
+    Decompose(m, u, s, vt);
+  }
   return TruncateValues(s);
 }
 

@@ -13,11 +13,14 @@ namespace taviron {
 
 using Eigen::MatrixXcd;
 
-// A matrix with a side of at most kSmallSvdMaxSide and at most
-// kSmallSvdMaxElements elements is decomposed by SmallThinSvd, which is the
-// faster there (bench/simulator_bench.cc times both); larger ones through
-// LAPACK's divide-and-conquer SVD.
-constexpr Eigen::Index kSmallSvdMaxSide = 32;
+// A matrix with a side below 32 and at most kSmallSvdMaxElements elements
+// is decomposed by SmallThinSvd, which is the faster there; larger ones
+// through the library, by the eigendecomposition of their Gram matrix
+// (gram_svd.h), and by its divide-and-conquer SVD should that fail. The
+// Jacobi sweeps of SmallThinSvd take longest on the spread-out values of a
+// random circuit's bonds, which from a side of 32 the Gram route beats
+// (bench/simulator_bench.cc times the routes on such values and others).
+constexpr Eigen::Index kSmallSvdMaxSide = 31;
 constexpr Eigen::Index kSmallSvdMaxElements = 2048;
 // A singular value s is kept when s * s is strictly above this.
 constexpr double kSignificantSquareThreshold = 1e-8;

@@ -143,9 +143,10 @@ TEST(TwoSiteSplitTest, SmallMatricesSkipLapack) {
   const struct {
     Eigen::Index rows, cols;
     bool lapack;
-  } cases[] = {{2, 2, false},   {4, 2, false},   {2, 64, false},  {8, 8, false},  {16, 16, false},
-               {32, 32, false}, {64, 32, false}, {32, 64, false}, {34, 34, true}, {66, 32, true},
-               {48, 48, true},  {2, 1030, true}, {64, 64, true}};
+  } cases[] = {{2, 2, false},   {4, 2, false},  {2, 64, false},  {8, 8, false},   {16, 16, false},
+               {31, 31, false}, {62, 31, false}, {24, 64, false}, {31, 66, false}, {32, 32, true},
+               {64, 32, true},  {32, 64, true},  {34, 34, true},  {48, 48, true},  {2, 1030, true},
+               {64, 64, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(UsesLapackSvd(c.rows, c.cols), c.lapack) << c.rows << " x " << c.cols;
   }
