@@ -1,10 +1,12 @@
 #include "simulator/batch_sampling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
 #include "simulator/complex_quad.h"
 #include "simulator/hot_kernel.h"
+#include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 
 namespace taviron {
@@ -73,6 +75,30 @@ TAVIRON_HOT_KERNEL void ContractRows(const Complex* w, Eigen::Index groups, Eige
   }
 }
 
+// ContractRows for the site's two blocks, into products[0] and products[1]
+// (each groups x dr, row-major, sized already): many rows against wide
+// blocks through the library's product, whose row-major result is the
+// column-major product of the transposes, X_s^T = b_s^T W^T.
+void Contract(const Complex* w, Eigen::Index groups, const std::vector<MatrixXcd>& blocks,
+              const double* lambda, std::vector<Complex> (&products)[2]) {
+  const Eigen::Index dl = blocks[0].rows();
+  const Eigen::Index dr = blocks[0].cols();
+  if (std::min({groups, dl, dr}) >= kLibraryProductMinSide) {
+    const Eigen::Map<const MatrixXcd> rows(w, dl, groups);
+    bool done = true;
+    for (int s = 0; s < 2 && done; ++s) {
+      Eigen::Map<MatrixXcd> product(products[s].data(), dr, groups);
+      done = LibraryProduct(blocks[static_cast<size_t>(s)], Factor::kTransposed, rows, Factor::kAsIs, product);
+      if (done && lambda != nullptr) {
+        product.array().colwise() *= Eigen::Map<const Eigen::ArrayXd>(lambda, dr).cast<Complex>();
+      }
+    }
+    if (done) return;
+  }
+  ContractRows(w, groups, dl, blocks[0].data(), blocks[1].data(), dr, lambda, products[0].data(),
+               products[1].data());
+}
+
 double SquaredNorm(const Complex* x, Eigen::Index n) {
   double sum = 0.0;
   for (Eigen::Index i = 0; i < n; ++i) sum += std::norm(x[i]);
@@ -104,13 +130,11 @@ void SampleConsecutiveSites(const MpsState& state, int64_t first, int64_t count,
     const size_t site = static_cast<size_t>(first) + j;
     const std::vector<double>& lambda = state.lambdas()[site];
     const std::vector<MatrixXcd>& blocks = state.sites()[site].blocks;
-    const Eigen::Index dl = blocks[0].rows();
     const Eigen::Index dr = blocks[0].cols();
     const size_t size = static_cast<size_t>(groups * dr);
     for (int s = 0; s < 2; ++s) w.products[s].resize(size);
-    ContractRows(w.rows.data(), groups, dl, blocks[0].data(), blocks[1].data(), dr,
-                 IsTrivialBond(lambda) ? nullptr : lambda.data(), w.products[0].data(),
-                 w.products[1].data());
+    Contract(w.rows.data(), groups, blocks, IsTrivialBond(lambda) ? nullptr : lambda.data(),
+             w.products);
     for (int s = 0; s < 2; ++s) {
       w.probabilities[s].resize(static_cast<size_t>(groups));
       for (Eigen::Index g = 0; g < groups; ++g) {

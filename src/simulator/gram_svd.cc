@@ -7,6 +7,7 @@
 #include <map>
 
 #include "simulator/lapack_library.h"
+#include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
 
@@ -61,23 +62,6 @@ bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
   return info == 0;
 }
 
-// out := op(a) b, op being the adjoint when `adjoint`, else none.
-void Product(const LapackRoutines& library, bool adjoint, const MatrixXcd& a,
-             const Eigen::Ref<const MatrixXcd>& b, MatrixXcd& out) {
-  const lapack_int rows = static_cast<lapack_int>(out.rows());
-  const lapack_int cols = static_cast<lapack_int>(out.cols());
-  const lapack_int inner = static_cast<lapack_int>(b.rows());
-  const lapack_int lda = static_cast<lapack_int>(std::max<Eigen::Index>(1, a.rows()));
-  const lapack_int ldb = static_cast<lapack_int>(std::max<Eigen::Index>(1, b.outerStride()));
-  const lapack_int ldc = static_cast<lapack_int>(std::max<Eigen::Index>(1, out.rows()));
-  const Complex one = 1.0;
-  const Complex zero = 0.0;
-  const char op = adjoint ? 'C' : 'N';
-  const char none = 'N';
-  library.zgemm(&op, &none, &rows, &cols, &inner, &one, a.data(), &lda, b.data(), &ldb, &zero,
-                out.data(), &ldc, 1, 1);
-}
-
 }  // namespace
 
 Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt,
@@ -91,8 +75,8 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   const Eigen::Index depth = std::max(m.rows(), m.cols());
   ResizeMatrix(ws.gram, n, n);
   ws.eigenvalues.resize(static_cast<size_t>(n));
-  const LibraryCallGuard call;
   {
+    const LibraryCallGuard call;
     const lapack_int order = static_cast<lapack_int>(n);
     const lapack_int inner = static_cast<lapack_int>(depth);
     const lapack_int lda = static_cast<lapack_int>(m.rows());
@@ -102,8 +86,8 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
     const char trans = wide ? 'N' : 'C';
     library.zherk(&lower, &trans, &order, &inner, &one, m.data(), &lda, &zero, ws.gram.data(),
                   &order, 1, 1);
+    if (!Eigendecompose(library, ws)) return 0;
   }
-  if (!Eigendecompose(library, ws)) return 0;
 
   // Values in descending order; the kept ones, at least the leading one.
   s.resize(static_cast<size_t>(n));
@@ -122,7 +106,7 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   for (Eigen::Index i = 0; i < k; ++i) short_side.col(i) = ws.gram.col(n - 1 - i);
   MatrixXcd& long_side = wide ? ws.images : u;
   ResizeMatrix(long_side, depth, k);
-  Product(library, wide, m, short_side, long_side);
+  LibraryProduct(m, wide ? Factor::kAdjoint : Factor::kAsIs, short_side, Factor::kAsIs, long_side);
   OrthonormaliseImages(long_side, s);
   // Either way ws.images holds V.
   AssignMatrix(vt, ws.images.adjoint());

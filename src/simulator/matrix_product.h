@@ -13,17 +13,23 @@ namespace taviron {
 // library's fixed cost per call outweighs that.
 constexpr Eigen::Index kLibraryProductMinSide = 16;
 
-// c := a b through the library's zgemm, c of the product's shape already
-// and sharing no storage with a or b; false, leaving c alone, when the
-// library cannot be opened.
-bool ZgemmProduct(const Eigen::Ref<const Eigen::MatrixXcd>& a,
-                  const Eigen::Ref<const Eigen::MatrixXcd>& b, Eigen::Ref<Eigen::MatrixXcd> c);
+// How a factor enters a product of the library: as it is, transposed, or
+// as its adjoint (the letters zgemm takes).
+enum class Factor : char { kAsIs = 'N', kTransposed = 'T', kAdjoint = 'C' };
+
+// c := op_a(a) op_b(b) through the library's zgemm, c of the product's
+// shape already and sharing no storage with a or b; false, leaving c
+// alone, when the library cannot be opened.
+bool LibraryProduct(const Eigen::Ref<const Eigen::MatrixXcd>& a, Factor op_a,
+                    const Eigen::Ref<const Eigen::MatrixXcd>& b, Factor op_b,
+                    Eigen::Ref<Eigen::MatrixXcd> c);
 
 // c := a b: through the library when every side is kLibraryProductMinSide
 // or more, otherwise (or without the library) by Eigen, inlined.
 template <typename A, typename B, typename C>
 void MultiplyInto(const A& a, const B& b, C&& c) {
-  if (std::min({a.rows(), a.cols(), b.cols()}) >= kLibraryProductMinSide && ZgemmProduct(a, b, c)) {
+  if (std::min({a.rows(), a.cols(), b.cols()}) >= kLibraryProductMinSide &&
+      LibraryProduct(a, Factor::kAsIs, b, Factor::kAsIs, c)) {
     return;
   }
   c.noalias() = a * b;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "simulator/matrix_product.h"
+#include "simulator/mps_state.h"
 #include "simulator/testing/dense_reference.h"
 #include "simulator/testing/record_builders.h"
 #include "simulator/testing/shot_statistics.h"
@@ -112,12 +114,24 @@ TEST(ShotSamplingTest, TheLastShotLeavesItsCollapsedState) {
 // the order of their sites, each outcome 0 when its conditional probability
 // is above the draw (an outcome of negligible probability is never drawn),
 // the state collapsed onto it before the next. Shot counts below, at and
-// across the size of a chunk of shots drawn together.
+// across the size of a chunk of shots drawn together; the last circuit's
+// bonds are wide enough for the shots' rows to go through the library's
+// product.
 TEST(ShotSamplingTest, ShotsAreThoseOfADenseSequentialSamplerOnTheSameDraws) {
-  for (uint32_t seed = 11; seed <= 14; ++seed) {
+  const struct {
+    uint32_t seed;
+    int n, length;
+  } circuits[] = {{11, 7, 33}, {12, 5, 27}, {13, 6, 30}, {14, 7, 33}, {15, 10, 200}};
+  for (const auto& [seed, n, length] : circuits) {
     std::mt19937 rng(seed);
-    const int n = 5 + static_cast<int>(seed % 3);  // 5 .. 7 qubits
-    const GateRecordList body = RandomCircuit(n, 12 + 3 * n, rng);
+    const GateRecordList body = RandomCircuit(n, length, rng);
+    if (n == 10) {
+      MpsState wide(n);
+      wide.ExecuteInstructions(true, body);
+      Eigen::Index widest = 0;
+      for (const QubitTensor& site : wide.sites()) widest = std::max(widest, site.blocks[0].cols());
+      ASSERT_GE(widest, kLibraryProductMinSide);
+    }
     for (const GateRecordList& tail : MeasurementTails(n)) {
       for (int32_t shots : {2, 257, 600}) {
         const GateRecordList records = Concat(body, tail);
