@@ -25,13 +25,26 @@ thread_local uint64_t core_split_count = 0;
 struct CoreScratch {
   MatrixXcd left_factor;   // L' (2 Dl x q)
   MatrixXcd right_factor;  // R' (q x 2 Dr)
-  MatrixXcd triangle;      // T P^T, rank x q
+  MatrixXcd triangle;      // T P^T, rank x q (of the first block, when L' is block diagonal)
+  MatrixXcd triangle_1;    // of L''s second diagonal block
   MatrixXcd core;          // T P^T R'
   MatrixXcd u, vt;         // the core's factors
   MatrixXcd v;             // the kept rows of vt, as columns
   MatrixXcd projected;     // R' v
   MatrixXcd carried;       // L' R' v, then its columns orthonormal
 };
+
+// Whether op leaves the left site's basis states alone, as a gate
+// controlled by the left qubit does: op = P0 (x) U0 + P1 (x) U1, the
+// projectors onto |0> and |1> of the left site.
+bool ControlledByLeft(const PairOperator& op) {
+  for (int out = 0; out < 4; ++out) {
+    for (int in = 0; in < 4; ++in) {
+      if ((out >> 1) != (in >> 1) && op(out, in) != 0.0) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -69,25 +82,50 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   const int terms = OperatorSchmidtTerms(op, a, b);
   const Eigen::Index q = terms * dm;
   if (terms == 0 || q >= std::min(2 * dl, 2 * dr)) return false;
+  // A gate controlled by the left qubit, of two terms, is split with the
+  // projectors as its terms: L' is then block diagonal, [A_0 0; 0 A_1]
+  // (A_s the left site's blocks), and its factorisation that of the two
+  // blocks, a quarter of the work, as are its products half.
+  const bool controlled = terms == 2 && ControlledByLeft(op);
+  if (controlled) {
+    a[0] << 1.0, 0.0, 0.0, 0.0;
+    a[1] << 0.0, 0.0, 0.0, 1.0;
+    b[0] = op.topLeftCorner<2, 2>();
+    b[1] = op.bottomRightCorner<2, 2>();
+  }
 
   thread_local CoreScratch w;
   const ReleasedOnFailure<CoreScratch> release(w);
   // L' = [A_t L] by term t (rows by s_left); R' = [B_t R] by term t
   // (columns by s_right).
-  ResizeMatrix(w.left_factor, 2 * dl, q);
   ResizeMatrix(w.right_factor, q, 2 * dr);
   for (int t = 0; t < terms; ++t) {
     for (int s = 0; s < 2; ++s) {
-      w.left_factor.block(s * dl, t * dm, dl, dm) =
-          a[t](s, 0) * left.blocks[0] + a[t](s, 1) * left.blocks[1];
       w.right_factor.block(t * dm, s * dr, dm, dr) =
           b[t](s, 0) * right.blocks[0] + b[t](s, 1) * right.blocks[1];
     }
   }
-  // L' P = Q T with T upper trapezoidal, its rows as many as L' has rank.
-  const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle);
-  ResizeMatrix(w.core, rank, 2 * dr);
-  MultiplyInto(w.triangle, w.right_factor, w.core);
+  if (controlled) {
+    // T P^T = diag(T_0 P_0^T, T_1 P_1^T), so the core is [T_0 P_0^T R'_0;
+    // T_1 P_1^T R'_1], R'_t the rows of term t.
+    const Eigen::Index rank_0 = PivotedTriangularFactor(left.blocks[0], w.triangle);
+    const Eigen::Index rank_1 = PivotedTriangularFactor(left.blocks[1], w.triangle_1);
+    ResizeMatrix(w.core, rank_0 + rank_1, 2 * dr);
+    MultiplyInto(w.triangle, w.right_factor.topRows(dm), w.core.topRows(rank_0));
+    MultiplyInto(w.triangle_1, w.right_factor.bottomRows(dm), w.core.bottomRows(rank_1));
+  } else {
+    ResizeMatrix(w.left_factor, 2 * dl, q);
+    for (int t = 0; t < terms; ++t) {
+      for (int s = 0; s < 2; ++s) {
+        w.left_factor.block(s * dl, t * dm, dl, dm) =
+            a[t](s, 0) * left.blocks[0] + a[t](s, 1) * left.blocks[1];
+      }
+    }
+    // L' P = Q T with T upper trapezoidal, its rows as many as L' has rank.
+    const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle);
+    ResizeMatrix(w.core, rank, 2 * dr);
+    MultiplyInto(w.triangle, w.right_factor, w.core);
+  }
 
   // The core's right vectors are the pair's: with L' = Q T P^T, the pair's
   // left ones are Q u = L' R' v / s, which two products give, with no need
@@ -97,7 +135,12 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   ResizeMatrix(w.projected, q, k);
   MultiplyInto(w.right_factor, w.v, w.projected);
   ResizeMatrix(w.carried, 2 * dl, k);
-  MultiplyInto(w.left_factor, w.projected, w.carried);
+  if (controlled) {
+    MultiplyInto(left.blocks[0], w.projected.topRows(dm), w.carried.topRows(dl));
+    MultiplyInto(left.blocks[1], w.projected.bottomRows(dm), w.carried.bottomRows(dl));
+  } else {
+    MultiplyInto(w.left_factor, w.projected, w.carried);
+  }
   OrthonormaliseImages(w.carried, lambda);
   AssignMatrix(left.blocks[0], w.carried.topRows(dl));
   AssignMatrix(left.blocks[1], w.carried.bottomRows(dl));

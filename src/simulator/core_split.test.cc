@@ -55,13 +55,21 @@ std::vector<NamedOperator> Operators(std::mt19937& rng) {
   const GateMatrixConstants& g = Constants();
   Eigen::MatrixXcd cp = Eigen::MatrixXcd::Identity(4, 4);
   cp(3, 3) = std::polar(1.0, 0.7);
-  return {{"identity", OnBlocks(Eigen::MatrixXcd::Identity(4, 4)), 1},
-          {"h on one, x on the other", Kron(g.MatrixH, g.MatrixX), 1},
-          {"cx", OnBlocks(g.MatrixCX), 2},
-          {"cz", OnBlocks(g.MatrixCZ), 2},
-          {"controlled phase", OnBlocks(cp), 2},
-          {"swap", OnBlocks(g.MatrixSWAP), 4},
-          {"random unitary", OnBlocks(RandomUnitary(4, rng)), 4}};
+  const Eigen::MatrixXcd identity = Eigen::MatrixXcd::Identity(2, 2);
+  Eigen::MatrixXcd p0 = Eigen::MatrixXcd::Zero(2, 2), p1 = Eigen::MatrixXcd::Zero(2, 2);
+  p0(0, 0) = 1.0;
+  p1(1, 1) = 1.0;
+  std::vector<NamedOperator> operators = {{"identity", OnBlocks(Eigen::MatrixXcd::Identity(4, 4)), 1},
+                                           {"h on one, x on the other", Kron(g.MatrixH, g.MatrixX), 1},
+                                           {"cx", OnBlocks(g.MatrixCX), 2},
+                                           {"cz", OnBlocks(g.MatrixCZ), 2},
+                                           {"controlled phase", OnBlocks(cp), 2},
+                                           {"swap", OnBlocks(g.MatrixSWAP), 4},
+                                           {"random unitary", OnBlocks(RandomUnitary(4, rng)), 4}};
+  operators.push_back({"cx controlled by the right site", Kron(identity, p0) + Kron(g.MatrixX, p1), 2});
+  operators.push_back({"random unitary controlled by the left site",
+                       Kron(p0, identity) + Kron(p1, RandomUnitary(2, rng)), 2});
+  return operators;
 }
 
 TEST(CoreSplitTest, OperatorSchmidtTermsRebuildTheOperator) {
@@ -101,6 +109,8 @@ TEST(CoreSplitTest, SplitsAsTheWholeTensorDoes) {
       {8, 4, 8, 5, false, false},   {8, 8, 8, 2, false, false},   {9, 9, 12, 2, false, false},
       {32, 16, 32, 2, false, true, true}, {24, 10, 40, 6, false, true, true}, {40, 8, 20, 3, true, true, true},
       {16, 6, 16, 2, false, true, false, true}, {20, 8, 24, 6, false, true, false, true},
+      {16, 8, 16, 7, false, true},  {24, 10, 32, 7, true, true},  {16, 8, 16, 8, false, true},
+      {24, 10, 32, 8, true, true},  {20, 8, 24, 8, false, true, false, true},
   };
   for (const auto& c : cases) {
     const NamedOperator& named = operators[c.op];
