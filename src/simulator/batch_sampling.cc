@@ -90,7 +90,10 @@ void Contract(const Complex* w, Eigen::Index groups, const std::vector<MatrixXcd
       Eigen::Map<MatrixXcd> product(products[s].data(), dr, groups);
       done = LibraryProduct(blocks[static_cast<size_t>(s)], Factor::kTransposed, rows, Factor::kAsIs, product);
       if (done && lambda != nullptr) {
-        product.array().colwise() *= Eigen::Map<const Eigen::ArrayXd>(lambda, dr).cast<Complex>();
+        for (Eigen::Index g = 0; g < groups; ++g) {
+          Complex* column = product.data() + g * dr;
+          for (Eigen::Index c = 0; c < dr; ++c) column[c] *= lambda[c];
+        }
       }
     }
     if (done) return;

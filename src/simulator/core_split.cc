@@ -46,6 +46,29 @@ bool ControlledByLeft(const PairOperator& op) {
   return true;
 }
 
+// The operator on the pair seen from its other end, the two sites' places
+// swapped: block index 2 s_right + s_left.
+PairOperator Mirrored(const PairOperator& op) {
+  const auto swapped = [](int index) { return 2 * (index & 1) + (index >> 1); };
+  PairOperator mirrored;
+  for (int out = 0; out < 4; ++out) {
+    for (int in = 0; in < 4; ++in) mirrored(swapped(out), swapped(in)) = op(out, in);
+  }
+  return mirrored;
+}
+
+// to := from with each block transposed: a site of the pair seen from its
+// other end.
+void TransposeBlocks(const QubitTensor& from, QubitTensor& to) {
+  to.blocks.resize(2);
+  for (size_t s = 0; s < 2; ++s) AssignMatrix(to.blocks[s], from.blocks[s].transpose());
+}
+
+// The sites of a mirrored pair, reused from one split to the next.
+struct MirroredPair {
+  QubitTensor left, right;
+};
+
 }  // namespace
 
 int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::Matrix2cd b[4]) {
@@ -87,6 +110,19 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   // (A_s the left site's blocks), and its factorisation that of the two
   // blocks, a quarter of the work, as are its products half.
   const bool controlled = terms == 2 && ControlledByLeft(op);
+  if (terms == 2 && !controlled && ControlledByLeft(Mirrored(op))) {
+    // Controlled by the right qubit: the pair seen from its other end (each
+    // block transposed, the sites swapped) is controlled by its left one,
+    // and its split, seen back, is this pair's.
+    thread_local MirroredPair mirrored;
+    const ReleasedOnFailure<MirroredPair> release(mirrored);
+    TransposeBlocks(right, mirrored.left);
+    TransposeBlocks(left, mirrored.right);
+    SplitThroughCore(Mirrored(op), mirrored.left, lambda, mirrored.right);
+    TransposeBlocks(mirrored.right, left);
+    TransposeBlocks(mirrored.left, right);
+    return true;
+  }
   if (controlled) {
     a[0] << 1.0, 0.0, 0.0, 0.0;
     a[1] << 0.0, 0.0, 0.0, 1.0;

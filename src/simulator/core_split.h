@@ -30,7 +30,8 @@ int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::M
 // vectors are L' R' v over the values, made orthonormal
 // (OrthonormaliseImages). A gate controlled by the left qubit (P0 (x) U0 +
 // P1 (x) U1, U0 and U1 apart) takes the projectors as its terms: L' is then
-// block diagonal, and factorised block by block.
+// block diagonal, and factorised block by block; one controlled by the
+// right qubit is split so as the pair seen from its other end.
 // When r Dm is not below 2 Dl and 2 Dr, false is returned with left and
 // right unchanged; otherwise they are replaced as that split would replace
 // them, lambda takes the kept values, and the result is true.
