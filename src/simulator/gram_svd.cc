@@ -19,13 +19,16 @@ using Complex = std::complex<double>;
 
 // Storage of one thread, reused from one decomposition to the next.
 struct Workspace {
-  MatrixXcd gram;  // the Gram matrix, then its eigenvectors
+  MatrixXcd gram;     // the Gram matrix, then its reduction to tridiagonal form
+  MatrixXcd vectors;  // the eigenvectors
   MatrixXcd images;
-  std::vector<double> eigenvalues;
+  std::vector<double> eigenvalues;  // the tridiagonal's diagonal, then the eigenvalues
+  std::vector<double> off_diagonal;
+  std::vector<Complex> tau;
   std::vector<Complex> work;
   std::vector<double> rwork;
   std::vector<lapack_int> iwork;
-  // zheevd's work sizes (complex, real, integer) for each order met so far.
+  // The work sizes (complex, real, integer) for each order met so far.
   std::map<lapack_int, std::array<lapack_int, 3>> work_sizes;
 };
 
@@ -34,32 +37,78 @@ Workspace& ThreadWorkspace() {
   return workspace;
 }
 
+template <typename T>
+void Reserve(std::vector<T>& v, lapack_int size) {
+  if (v.size() < static_cast<size_t>(size)) v.resize(static_cast<size_t>(size));
+}
+
+// A Gram matrix whose largest real or imaginary part lies outside these
+// is scaled first, as LAPACK's driver would, against overflow and
+// underflow in the reduction.
+constexpr double kLeastUnscaled = 1e-100;
+constexpr double kMostUnscaled = 1e100;
+
 // Eigenvalues (ascending, into ws.eigenvalues) and eigenvectors (into the
-// columns of ws.gram) of the Hermitian matrix whose lower triangle ws.gram
-// holds.
+// columns of ws.vectors) of the Hermitian matrix whose lower triangle
+// ws.gram holds: the steps of LAPACK's zheevd (reduction to tridiagonal
+// form, divide and conquer on it, the reduction's reflectors applied to its
+// vectors), without the driver's norm of the matrix, whose complex moduli
+// cost as much as the reduction on the orders met here.
 bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
   const lapack_int n = static_cast<lapack_int>(ws.gram.rows());
-  const char jobz = 'V';
   const char lower = 'L';
+  const char left = 'L';
+  const char none = 'N';
+  const char tridiagonal = 'I';
   lapack_int info = 0;
+  Reserve(ws.eigenvalues, n);
+  Reserve(ws.off_diagonal, n);
+  Reserve(ws.tau, n);
+  ResizeMatrix(ws.vectors, n, n);
   std::array<lapack_int, 3>& sizes = ws.work_sizes[n];
   if (sizes[0] == 0) {
-    Complex work = 0.0;
+    const lapack_int query = -1;
+    Complex reduce = 0.0, solve = 0.0, apply = 0.0;
     double rwork = 0.0;
     lapack_int iwork = 0;
-    const lapack_int query = -1;
-    library.zheevd(&jobz, &lower, &n, ws.gram.data(), &n, ws.eigenvalues.data(), &work, &query,
-                   &rwork, &query, &iwork, &query, &info, 1, 1);
+    library.zhetrd(&lower, &n, ws.gram.data(), &n, ws.eigenvalues.data(), ws.off_diagonal.data(),
+                   ws.tau.data(), &reduce, &query, &info, 1);
     if (info != 0) return false;
-    sizes = {std::max<lapack_int>(1, static_cast<lapack_int>(work.real())),
-             std::max<lapack_int>(1, static_cast<lapack_int>(rwork)), std::max<lapack_int>(1, iwork)};
+    library.zstedc(&tridiagonal, &n, ws.eigenvalues.data(), ws.off_diagonal.data(), ws.vectors.data(),
+                   &n, &solve, &query, &rwork, &query, &iwork, &query, &info, 1);
+    if (info != 0) return false;
+    library.zunmtr(&left, &lower, &none, &n, &n, ws.gram.data(), &n, ws.tau.data(), ws.vectors.data(),
+                   &n, &apply, &query, &info, 1, 1, 1);
+    if (info != 0) return false;
+    const double most = std::max({reduce.real(), solve.real(), apply.real(), 1.0});
+    sizes = {static_cast<lapack_int>(most), std::max<lapack_int>(1, static_cast<lapack_int>(rwork)),
+             std::max<lapack_int>(1, iwork)};
   }
-  if (ws.work.size() < static_cast<size_t>(sizes[0])) ws.work.resize(static_cast<size_t>(sizes[0]));
-  if (ws.rwork.size() < static_cast<size_t>(sizes[1])) ws.rwork.resize(static_cast<size_t>(sizes[1]));
-  if (ws.iwork.size() < static_cast<size_t>(sizes[2])) ws.iwork.resize(static_cast<size_t>(sizes[2]));
-  library.zheevd(&jobz, &lower, &n, ws.gram.data(), &n, ws.eigenvalues.data(), ws.work.data(),
-                 &sizes[0], ws.rwork.data(), &sizes[1], ws.iwork.data(), &sizes[2], &info, 1, 1);
-  return info == 0;
+  Reserve(ws.work, sizes[0]);
+  Reserve(ws.rwork, sizes[1]);
+  Reserve(ws.iwork, sizes[2]);
+  double largest = 0.0;
+  for (lapack_int j = 0; j < n; ++j) {
+    for (lapack_int i = j; i < n; ++i) {
+      largest = std::max({largest, std::abs(ws.gram(i, j).real()), std::abs(ws.gram(i, j).imag())});
+    }
+  }
+  const bool scaled = largest > 0.0 && (largest < kLeastUnscaled || largest > kMostUnscaled);
+  const double scale = scaled ? 1.0 / largest : 1.0;
+  if (scaled) ws.gram *= scale;
+  library.zhetrd(&lower, &n, ws.gram.data(), &n, ws.eigenvalues.data(), ws.off_diagonal.data(),
+                 ws.tau.data(), ws.work.data(), &sizes[0], &info, 1);
+  if (info != 0) return false;
+  library.zstedc(&tridiagonal, &n, ws.eigenvalues.data(), ws.off_diagonal.data(), ws.vectors.data(), &n,
+                 ws.work.data(), &sizes[0], ws.rwork.data(), &sizes[1], ws.iwork.data(), &sizes[2], &info, 1);
+  if (info != 0) return false;
+  library.zunmtr(&left, &lower, &none, &n, &n, ws.gram.data(), &n, ws.tau.data(), ws.vectors.data(), &n,
+                 ws.work.data(), &sizes[0], &info, 1, 1, 1);
+  if (info != 0) return false;
+  if (scaled) {
+    for (lapack_int i = 0; i < n; ++i) ws.eigenvalues[static_cast<size_t>(i)] /= scale;
+  }
+  return true;
 }
 
 }  // namespace
@@ -67,14 +116,13 @@ bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
 Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt,
                          double square_threshold) {
   const LapackRoutines& library = LapackLibrary();
-  if (library.zheevd == nullptr || m.size() == 0 || !m.allFinite()) return 0;
+  if (library.zhetrd == nullptr || m.size() == 0 || !m.allFinite()) return 0;
   Workspace& ws = ThreadWorkspace();
   const ReleasedOnFailure<Workspace> release(ws);
   const bool wide = m.rows() <= m.cols();
   const Eigen::Index n = std::min(m.rows(), m.cols());
   const Eigen::Index depth = std::max(m.rows(), m.cols());
   ResizeMatrix(ws.gram, n, n);
-  ws.eigenvalues.resize(static_cast<size_t>(n));
   {
     const LibraryCallGuard call;
     const lapack_int order = static_cast<lapack_int>(n);
@@ -103,7 +151,7 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   // long side's, the images of m over the values.
   MatrixXcd& short_side = wide ? u : ws.images;
   ResizeMatrix(short_side, n, k);
-  for (Eigen::Index i = 0; i < k; ++i) short_side.col(i) = ws.gram.col(n - 1 - i);
+  for (Eigen::Index i = 0; i < k; ++i) short_side.col(i) = ws.vectors.col(n - 1 - i);
   MatrixXcd& long_side = wide ? ws.images : u;
   ResizeMatrix(long_side, depth, k);
   LibraryProduct(m, wide ? Factor::kAdjoint : Factor::kAsIs, short_side, Factor::kAsIs, long_side);

@@ -11,9 +11,9 @@ using Eigen::MatrixXcd;
 
 // The significant part of the thin singular value decomposition m = u
 // diag(s) vt, through the eigendecomposition of the Gram matrix of m's
-// short side (m m^H when m is wide, m^H m when it is tall) by LAPACK's
-// divide-and-conquer zheevd, which takes about half the time of zgesdd on
-// the matrices the splits meet.
+// short side (m m^H when m is wide, m^H m when it is tall), by the steps
+// of LAPACK's divide-and-conquer eigensolver (zhetrd, zstedc, zunmtr): about
+// half the time of zgesdd on the matrices the splits meet.
 //
 // The values are the square roots of the Gram matrix's eigenvalues, whose
 // error is about epsilon times s_0^2: a value s is known to within about

@@ -88,6 +88,26 @@ TEST(GramSvdTest, KeepsTheLeadingValueWhenNoneIsSignificant) {
   EXPECT_NEAR(vt.norm(), 1.0, 1e-15);
 }
 
+// A Gram matrix whose entries would underflow or overflow in the reduction
+// is scaled first: matrices of norm 1e-120 and 1e120 give their values.
+TEST(GramSvdTest, DecomposesMatricesOfExtremeNorm) {
+  std::mt19937 rng(36);
+  const MatrixXcd unit = WithSingularValues(40, 36, {1.0, 0.5, 0.25}, rng);
+  const Eigen::JacobiSVD<MatrixXcd> reference(unit);
+  for (double scale : {1e-120, 1e120}) {
+    MatrixXcd u, vt;
+    std::vector<double> s;
+    ASSERT_EQ(GramThinSvd(scale * unit, u, s, vt, 1e-8 * scale * scale), 3) << scale;
+    for (Eigen::Index i = 0; i < 3; ++i) {
+      EXPECT_NEAR(s[static_cast<size_t>(i)] / scale, reference.singularValues()[i], 1e-13) << scale;
+    }
+    EXPECT_LT((u.adjoint() * u - MatrixXcd::Identity(3, 3)).norm(), 1e-12) << scale;
+    EXPECT_LT((vt * vt.adjoint() - MatrixXcd::Identity(3, 3)).norm(), 1e-12) << scale;
+    const Eigen::Map<const Eigen::VectorXd> kept(s.data(), 3);
+    EXPECT_LT((u * (kept / scale).cast<Complex>().asDiagonal() * vt - unit).norm(), 1e-12) << scale;
+  }
+}
+
 TEST(GramSvdTest, RefusesAMatrixWithoutNumbers) {
   MatrixXcd m = MatrixXcd::Identity(40, 40);
   m(3, 4) = Complex(std::numeric_limits<double>::quiet_NaN(), 0.0);

@@ -88,12 +88,17 @@ LapackRoutines OpenLibrary() {
       dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base)));
   routines.zgesvd = reinterpret_cast<decltype(routines.zgesvd)>(
       dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base)));
-  routines.zheevd = reinterpret_cast<decltype(routines.zheevd)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zheevd_base)));
+  routines.zhetrd = reinterpret_cast<decltype(routines.zhetrd)>(
+      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zhetrd_base)));
+  routines.zstedc = reinterpret_cast<decltype(routines.zstedc)>(
+      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zstedc_base)));
+  routines.zunmtr = reinterpret_cast<decltype(routines.zunmtr)>(
+      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zunmtr_base)));
   routines.zgemm = reinterpret_cast<ZgemmRoutine>(dlsym(library, "scipy_zgemm_"));
   routines.zherk = reinterpret_cast<ZherkRoutine>(dlsym(library, "scipy_zherk_"));
   if (set_threads == nullptr || routines.zgesdd == nullptr || routines.zgesvd == nullptr ||
-      routines.zheevd == nullptr || routines.zgemm == nullptr || routines.zherk == nullptr) {
+      routines.zhetrd == nullptr || routines.zstedc == nullptr || routines.zunmtr == nullptr ||
+      routines.zgemm == nullptr || routines.zherk == nullptr) {
     return LapackRoutines();
   }
   // A library that the process had loaded before keeps its pool, but runs

@@ -35,7 +35,9 @@ using ZherkRoutine = void (*)(const char* uplo, const char* trans, const lapack_
 struct LapackRoutines {
   decltype(&LAPACK_zgesdd_base) zgesdd = nullptr;
   decltype(&LAPACK_zgesvd_base) zgesvd = nullptr;
-  decltype(&LAPACK_zheevd_base) zheevd = nullptr;
+  decltype(&LAPACK_zhetrd_base) zhetrd = nullptr;
+  decltype(&LAPACK_zstedc_base) zstedc = nullptr;
+  decltype(&LAPACK_zunmtr_base) zunmtr = nullptr;
   ZgemmRoutine zgemm = nullptr;
   ZherkRoutine zherk = nullptr;
 };
