@@ -1,11 +1,13 @@
 #include "foundation/memory_budget.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,14 +26,38 @@ double HalfPhysicalMemory() {
   return static_cast<double>(pages) * static_cast<double>(page_size) / 2;
 }
 
+// The whole of a small file, read with plain system calls: a run reads a
+// handful of these, where a stream's set-up would cost more than the read.
+bool ReadSmallFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(fd);
+      return got == 0;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
 // The first number of a file ("max", a missing or unreadable file: none).
 bool ReadNumber(const std::string& path, double& value) {
-  std::ifstream file(path);
+  std::string text;
+  if (!ReadSmallFile(path, text)) return false;
+  std::istringstream file(text);
   unsigned long long number = 0;
   if (!(file >> number)) return false;
   value = static_cast<double>(number);
   return true;
 }
+
+// The older hierarchy writes the largest page-aligned 63-bit number for a
+// group without a limit; no machine has a quarter of it.
+constexpr double kNoGroupLimit = 4611686018427387904.0;  // 2^62
 
 // Room left under the address-space limit: the limit less the address
 // space the process already maps.
@@ -66,7 +92,7 @@ double RoomUnderGroupLimits(const std::vector<std::string>& folders, const char*
   double room = HUGE_VAL;
   for (const std::string& folder : folders) {
     double limit = 0;
-    if (!ReadNumber(folder + "/" + limit_name, limit)) continue;
+    if (!ReadNumber(folder + "/" + limit_name, limit) || limit >= kNoGroupLimit) continue;
     double used = 0;
     if (!ReadNumber(folder + "/" + usage_name, used)) used = 0;
     room = std::fmin(room, used >= limit ? 0 : limit - used);
@@ -80,7 +106,9 @@ double RoomUnderGroupLimits(const std::vector<std::string>& folders, const char*
 double ControlGroupRoom() {
   std::string unified_path;
   std::string memory_path;
-  std::ifstream groups("/proc/self/cgroup");
+  std::string text;
+  if (!ReadSmallFile("/proc/self/cgroup", text)) text.clear();
+  std::istringstream groups(text);
   std::string line;
   while (std::getline(groups, line)) {
     const std::size_t first = line.find(':');
