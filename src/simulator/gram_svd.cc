@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <exception>
 #include <map>
 
 #include "simulator/lapack_library.h"
@@ -36,6 +37,31 @@ Workspace& ThreadWorkspace() {
   thread_local Workspace workspace;
   return workspace;
 }
+
+// The storage of a Gram matrix of a larger order is given back when its
+// decomposition ends: taking it anew costs nothing next to the
+// decomposition, and a thread that once split a wide bond keeps no tens of
+// megabytes that the rest of the process may need, after a run that ran
+// out of memory above all.
+constexpr Eigen::Index kLargestKeptOrder = 128;
+
+// Gives the workspace's storage back as its scope ends, when the order was
+// large or an exception is leaving the decomposition.
+class WorkspaceRelease {
+ public:
+  WorkspaceRelease(Workspace& ws, Eigen::Index order)
+      : ws_(ws), large_(order > kLargestKeptOrder), unwinding_(std::uncaught_exceptions()) {}
+  ~WorkspaceRelease() {
+    if (large_ || std::uncaught_exceptions() > unwinding_) ws_ = Workspace();
+  }
+  WorkspaceRelease(const WorkspaceRelease&) = delete;
+  WorkspaceRelease& operator=(const WorkspaceRelease&) = delete;
+
+ private:
+  Workspace& ws_;
+  bool large_;
+  int unwinding_;
+};
 
 template <typename T>
 void Reserve(std::vector<T>& v, lapack_int size) {
@@ -118,9 +144,9 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   const LapackRoutines& library = LapackLibrary();
   if (library.zhetrd == nullptr || m.size() == 0 || !m.allFinite()) return 0;
   Workspace& ws = ThreadWorkspace();
-  const ReleasedOnFailure<Workspace> release(ws);
   const bool wide = m.rows() <= m.cols();
   const Eigen::Index n = std::min(m.rows(), m.cols());
+  const WorkspaceRelease release(ws, n);
   const Eigen::Index depth = std::max(m.rows(), m.cols());
   ResizeMatrix(ws.gram, n, n);
   {
