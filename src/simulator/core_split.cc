@@ -110,7 +110,8 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   // (A_s the left site's blocks), and its factorisation that of the two
   // blocks, a quarter of the work, as are its products half.
   const bool controlled = terms == 2 && ControlledByLeft(op);
-  if (terms == 2 && !controlled && ControlledByLeft(Mirrored(op))) {
+  const PairOperator mirrored_op = terms == 2 && !controlled ? Mirrored(op) : op;
+  if (terms == 2 && !controlled && ControlledByLeft(mirrored_op)) {
     // Controlled by the right qubit: the pair seen from its other end (each
     // block transposed, the sites swapped) is controlled by its left one,
     // and its split, seen back, is this pair's.
@@ -118,7 +119,7 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
     const ReleasedOnFailure<MirroredPair> release(mirrored);
     TransposeBlocks(right, mirrored.left);
     TransposeBlocks(left, mirrored.right);
-    SplitThroughCore(Mirrored(op), mirrored.left, lambda, mirrored.right);
+    SplitThroughCore(mirrored_op, mirrored.left, lambda, mirrored.right);
     TransposeBlocks(mirrored.right, left);
     TransposeBlocks(mirrored.left, right);
     return true;

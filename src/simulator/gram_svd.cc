@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <exception>
 #include <map>
 
 #include "simulator/lapack_library.h"
@@ -45,29 +44,6 @@ Workspace& ThreadWorkspace() {
 // out of memory above all.
 constexpr Eigen::Index kLargestKeptOrder = 128;
 
-// Gives the workspace's storage back as its scope ends, when the order was
-// large or an exception is leaving the decomposition.
-class WorkspaceRelease {
- public:
-  WorkspaceRelease(Workspace& ws, Eigen::Index order)
-      : ws_(ws), large_(order > kLargestKeptOrder), unwinding_(std::uncaught_exceptions()) {}
-  ~WorkspaceRelease() {
-    if (large_ || std::uncaught_exceptions() > unwinding_) ws_ = Workspace();
-  }
-  WorkspaceRelease(const WorkspaceRelease&) = delete;
-  WorkspaceRelease& operator=(const WorkspaceRelease&) = delete;
-
- private:
-  Workspace& ws_;
-  bool large_;
-  int unwinding_;
-};
-
-template <typename T>
-void Reserve(std::vector<T>& v, lapack_int size) {
-  if (v.size() < static_cast<size_t>(size)) v.resize(static_cast<size_t>(size));
-}
-
 // A Gram matrix whose largest real or imaginary part lies outside these
 // is scaled first, as LAPACK's driver would, against overflow and
 // underflow in the reduction.
@@ -87,9 +63,9 @@ bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
   const char none = 'N';
   const char tridiagonal = 'I';
   lapack_int info = 0;
-  Reserve(ws.eigenvalues, n);
-  Reserve(ws.off_diagonal, n);
-  Reserve(ws.tau, n);
+  GrowToAtLeast(ws.eigenvalues, n);
+  GrowToAtLeast(ws.off_diagonal, n);
+  GrowToAtLeast(ws.tau, n);
   ResizeMatrix(ws.vectors, n, n);
   std::array<lapack_int, 3>& sizes = ws.work_sizes[n];
   if (sizes[0] == 0) {
@@ -110,9 +86,9 @@ bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
     sizes = {static_cast<lapack_int>(most), std::max<lapack_int>(1, static_cast<lapack_int>(rwork)),
              std::max<lapack_int>(1, iwork)};
   }
-  Reserve(ws.work, sizes[0]);
-  Reserve(ws.rwork, sizes[1]);
-  Reserve(ws.iwork, sizes[2]);
+  GrowToAtLeast(ws.work, sizes[0]);
+  GrowToAtLeast(ws.rwork, sizes[1]);
+  GrowToAtLeast(ws.iwork, sizes[2]);
   double largest = 0.0;
   for (lapack_int j = 0; j < n; ++j) {
     for (lapack_int i = j; i < n; ++i) {
@@ -146,7 +122,7 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   Workspace& ws = ThreadWorkspace();
   const bool wide = m.rows() <= m.cols();
   const Eigen::Index n = std::min(m.rows(), m.cols());
-  const WorkspaceRelease release(ws, n);
+  const ReleasedOnFailure<Workspace> release(ws, n > kLargestKeptOrder);
   const Eigen::Index depth = std::max(m.rows(), m.cols());
   ResizeMatrix(ws.gram, n, n);
   {
@@ -180,7 +156,9 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   for (Eigen::Index i = 0; i < k; ++i) short_side.col(i) = ws.vectors.col(n - 1 - i);
   MatrixXcd& long_side = wide ? ws.images : u;
   ResizeMatrix(long_side, depth, k);
-  LibraryProduct(m, wide ? Factor::kAdjoint : Factor::kAsIs, short_side, Factor::kAsIs, long_side);
+  if (!LibraryProduct(m, wide ? Factor::kAdjoint : Factor::kAsIs, short_side, Factor::kAsIs, long_side)) {
+    return 0;
+  }
   OrthonormaliseImages(long_side, s);
   // Either way ws.images holds V.
   AssignMatrix(vt, ws.images.adjoint());

@@ -31,11 +31,6 @@ Workspace& ThreadWorkspace() {
   return workspace;
 }
 
-template <typename T>
-void Reserve(std::vector<T>& v, size_t size) {
-  if (v.size() < size) v.resize(size);
-}
-
 // Runs a routine: a workspace query the first time this thread meets the
 // routine and shape, then the decomposition.
 template <typename Call>
@@ -49,7 +44,7 @@ bool RunWithQuery(Workspace& ws, char routine, lapack_int rows, lapack_int cols,
     if (info != 0) return false;
     lwork = std::max<size_t>(1, static_cast<size_t>(query.real()));
   }
-  Reserve(ws.work, lwork);
+  GrowToAtLeast(ws.work, lwork);
   call(ws.work.data(), static_cast<lapack_int>(ws.work.size()), info);
   return info == 0;
 }
@@ -86,8 +81,8 @@ bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   if (zgesdd == nullptr) return false;
   Workspace& ws = ThreadWorkspace();
   const Shape d = Prepare(m, ws, u, s, vt);
-  Reserve(ws.rwork, std::max(5 * d.mn * d.mn + 5 * d.mn, 2 * d.mx * d.mn + 2 * d.mn * d.mn + d.mn));
-  Reserve(ws.iwork, 8 * d.mn);
+  GrowToAtLeast(ws.rwork, std::max(5 * d.mn * d.mn + 5 * d.mn, 2 * d.mx * d.mn + 2 * d.mn * d.mn + d.mn));
+  GrowToAtLeast(ws.iwork, 8 * d.mn);
   const char jobz = 'S';
   const auto call = [&](Complex* work, lapack_int lwork, lapack_int& info) {
     zgesdd(&jobz, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu, vt.data(),
@@ -101,7 +96,7 @@ bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Ma
   if (zgesvd == nullptr) return false;
   Workspace& ws = ThreadWorkspace();
   const Shape d = Prepare(m, ws, u, s, vt);
-  Reserve(ws.rwork, 5 * d.mn);
+  GrowToAtLeast(ws.rwork, 5 * d.mn);
   const char job = 'S';
   const auto call = [&](Complex* work, lapack_int lwork, lapack_int& info) {
     zgesvd(&job, &job, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,

@@ -1,7 +1,9 @@
 #ifndef TAVIRON_SIMULATOR_MATRIX_STORAGE_H
 #define TAVIRON_SIMULATOR_MATRIX_STORAGE_H
 
+#include <cstddef>
 #include <exception>
+#include <vector>
 
 #include <Eigen/Dense>
 
@@ -29,22 +31,31 @@ void AssignMatrix(Eigen::MatrixXcd& m, const Eigen::MatrixBase<Expression>& valu
   m.noalias() = value;
 }
 
+// Grows a kept work array to at least `size` elements; it never shrinks.
+template <typename T, typename Size>
+void GrowToAtLeast(std::vector<T>& v, Size size) {
+  if (v.size() < static_cast<size_t>(size)) v.resize(static_cast<size_t>(size));
+}
+
 // Per-thread scratch that a step reuses from one call to the next gives its
 // storage back when an exception (memory running out, most often) leaves
-// the step: a failed run must not keep the room it had taken.
+// the step: a failed run must not keep the room it had taken. With
+// `release_anyway` it gives it back however the step ends, for storage too
+// large to keep between calls.
 template <typename Scratch>
 class ReleasedOnFailure {
  public:
-  explicit ReleasedOnFailure(Scratch& scratch)
-      : scratch_(scratch), unwinding_(std::uncaught_exceptions()) {}
+  explicit ReleasedOnFailure(Scratch& scratch, bool release_anyway = false)
+      : scratch_(scratch), release_anyway_(release_anyway), unwinding_(std::uncaught_exceptions()) {}
   ~ReleasedOnFailure() {
-    if (std::uncaught_exceptions() > unwinding_) scratch_ = Scratch();
+    if (release_anyway_ || std::uncaught_exceptions() > unwinding_) scratch_ = Scratch();
   }
   ReleasedOnFailure(const ReleasedOnFailure&) = delete;
   ReleasedOnFailure& operator=(const ReleasedOnFailure&) = delete;
 
  private:
   Scratch& scratch_;
+  bool release_anyway_;
   int unwinding_;
 };
 
