@@ -17,7 +17,8 @@ BackendV2::BackendV2()
 BackendV2::~BackendV2() { StopWorker(); }
 
 void BackendV2::StartWorkerLocked() {
-  worker_ = std::make_unique<std::thread>(&BackendV2::WorkerLoop, queue_);
+  worker_ = std::make_unique<std::thread>(
+      StartThreadWithClaimedStorage([queue = queue_] { WorkerLoop(queue); }));
 }
 
 std::shared_ptr<BackendV2::WorkQueue> BackendV2::QueueOfThisProcessLocked(
@@ -100,7 +101,6 @@ void BackendV2::StopWorker() {
 }
 
 void BackendV2::WorkerLoop(std::shared_ptr<WorkQueue> queue) {
-  ClaimThreadStorage();
   for (;;) {
     if (queue->stop) return;
     ExecutionTask task;

@@ -73,7 +73,9 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   const std::string online_date = "9/12/2023";
   const std::string backend_version = "0.2.1";
 
-  // Starts the worker; std::system_error when the thread cannot start.
+  // Starts the worker, returning once its thread has claimed its storage
+  // (foundation/thread_storage.h); std::system_error when the thread cannot
+  // start.
   BackendV2();
   BackendV2(const BackendV2&) = delete;
   BackendV2& operator=(const BackendV2&) = delete;

@@ -67,7 +67,7 @@ ShotThreadPool::ShotThreadPool(int threads) : owner_(getpid()) {
   threads_.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back(&ShotThreadPool::ThreadLoop, this);
+      threads_.push_back(StartThreadWithClaimedStorage([this] { ThreadLoop(); }));
     } catch (const std::system_error&) {
       break;  // fewer threads; with none, callers run their shots themselves
     }
@@ -147,7 +147,6 @@ ShotThreadPool::Offered* ShotThreadPool::Choose() {
 }
 
 void ShotThreadPool::ThreadLoop() {
-  ClaimThreadStorage();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     Offered* chosen = nullptr;

@@ -33,7 +33,9 @@ class PoolWork {
 // fewest threads share, so that jobs running side by side share the
 // threads. The threads never touch Python.
 //
-// The pool of a process starts at the first call of Instance. It stops when
+// The pool of a process starts at the first call of Instance, which returns
+// once each thread has claimed its storage (foundation/thread_storage.h).
+// It stops when
 // the process exits (std::atexit): each thread finishes the piece of work
 // it is in and ends, and is joined; work still on offer is told through
 // PoolStopping. A child made by fork never touches its parent's pool (whose
