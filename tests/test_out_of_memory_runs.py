@@ -222,3 +222,36 @@ def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_
     }
     for case, pattern in expected.items():
         assert re.fullmatch(pattern, str(outcome[case])), (case, outcome[case])
+
+
+STARTS_CHILD = """
+    import json, sys, time, TavironLib as tl
+    sys.path.insert(0, sys.argv[1])
+    from circuit_reference import ry_cx_brickwork
+
+    def mapped():
+        return int(open("/proc/self/statm").read().split()[0]) * 4096
+
+    def growth_after(start):
+        start()
+        at_return = mapped()
+        time.sleep(0.05)
+        return mapped() - at_return
+
+    backends = []
+    per_shot = ry_cx_brickwork(6, 4, 1)  # its shots run one by one, on the shot threads
+    print(json.dumps({
+        "worker": growth_after(lambda: backends.append(tl.BackendV2())),
+        "shot threads": growth_after(lambda: backends[0].run(per_shot, shots=64, mode="sync")),
+    }))
+    """
+
+
+def test_the_module_s_threads_have_mapped_what_they_start_with_when_the_call_that_started_them_returns():
+    # A thread maps its storage and its allocator arena (64 MB of address space) as it starts:
+    # inside the room checked before, not later, where a program may have lowered its limit.
+    for _ in range(8):
+        run = subprocess.run([sys.executable, "-c", textwrap.dedent(STARTS_CHILD), TESTS],
+                             capture_output=True, text=True, timeout=300)
+        assert run.returncode == 0, run.stderr[-2000:]
+        assert json.loads(run.stdout.splitlines()[-1]) == {"worker": 0, "shot threads": 0}
