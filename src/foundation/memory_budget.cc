@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,9 +49,9 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
 bool ReadNumber(const std::string& path, double& value) {
   std::string text;
   if (!ReadSmallFile(path, text)) return false;
-  std::istringstream file(text);
-  unsigned long long number = 0;
-  if (!(file >> number)) return false;
+  char* end = nullptr;
+  const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
   value = static_cast<double>(number);
   return true;
 }

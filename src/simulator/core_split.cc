@@ -119,7 +119,8 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
     const ReleasedOnFailure<MirroredPair> release(mirrored);
     TransposeBlocks(right, mirrored.left);
     TransposeBlocks(left, mirrored.right);
-    SplitThroughCore(mirrored_op, mirrored.left, lambda, mirrored.right);
+    // Refused, it has changed nothing, and neither has this call.
+    if (!SplitThroughCore(mirrored_op, mirrored.left, lambda, mirrored.right)) return false;
     TransposeBlocks(mirrored.right, left);
     TransposeBlocks(mirrored.left, right);
     return true;
