@@ -1,15 +1,14 @@
 #include "foundation/thread_storage.h"
 
-#include <exception>
+#include <cstdlib>
 
 namespace taviron {
 
 void ClaimThreadStorage() {
-  // The module's block: any one of its thread-local variables claims it.
-  [[maybe_unused]] static thread_local volatile int claimed = 0;
-  claimed = 1;
-  // The C++ run time's block, which holds the thread's exception state.
-  static_cast<void>(std::uncaught_exceptions());
+  // The first allocation sets up the thread's arena; the volatile pointer
+  // keeps the compiler from leaving the pair out.
+  void* volatile first = std::malloc(1);
+  std::free(first);
 }
 
 void StorageClaimSignal::Claimed() {

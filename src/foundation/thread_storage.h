@@ -8,14 +8,12 @@
 
 namespace taviron {
 
-// The C library gives a thread its storage for the thread-local variables
-// of a library loaded after the program started (this module, and the C++
-// run time when it came with it) at their first use, and ends the process
-// when it cannot allocate that storage then. A first use can come late:
-// the C++ run time's, with the thread's first exception, which is most
-// often memory running out. The module's own threads call this as they
-// start, while there is room, so that memory running out later ends in an
-// exception that the thread can report.
+// What a thread maps as it starts: the C library sets up its allocator
+// arena (64 MB of address space) at the thread's first allocation. The
+// module's own threads make that allocation as they start (the module's
+// thread-local variables, in the block that comes with each thread, need
+// none), so that the arena is mapped while the room that their starter
+// checked is still there.
 void ClaimThreadStorage();
 
 // The claim of a starting thread, as its starter waits for it.
@@ -34,11 +32,9 @@ class StorageClaimSignal {
 };
 
 // Starts a thread that claims its storage and then runs body, and returns
-// once the claim is made. What the thread maps as it starts (that storage,
-// and the allocator's arena that its first allocation sets up, 64 MB of
-// address space) is then mapped before the starter goes on, inside the room
-// it checked, and never at a later moment of the thread's own choosing,
-// when that room may be taken. Throws std::system_error as std::thread
+// once the claim is made. What the thread maps as it starts is then mapped
+// before the starter goes on, inside the room it checked, and never at a
+// later moment of the thread's own choosing, when that room may be taken. Throws std::system_error as std::thread
 // does when no thread can be started.
 template <typename Body>
 std::thread StartThreadWithClaimedStorage(Body body) {

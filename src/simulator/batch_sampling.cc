@@ -8,6 +8,7 @@
 #include "simulator/hot_kernel.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
+#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
@@ -18,6 +19,7 @@ using Complex = std::complex<double>;
 // Per-thread storage, reused from one chunk of shots to the next. Matrices
 // are row-major: one row per distinct outcome prefix.
 struct BatchScratch {
+  static constexpr ScratchKind kKind = ScratchKind::kBatchSampling;
   std::vector<Complex> rows;         // the left environments, groups x (bond)
   std::vector<Complex> next_rows;    // the same after the current site
   std::vector<Complex> products[2];  // rows times the site's block of each outcome
@@ -124,7 +126,7 @@ void SampleConsecutiveSites(const MpsState& state, int64_t first, int64_t count,
   const size_t sites = static_cast<size_t>(count);
   const size_t shots = sites == 0 ? 0 : draws.size() / sites;
   outcomes.resize(shots * sites);
-  thread_local BatchScratch w;
+  BatchScratch& w = ThreadScratch<BatchScratch>();
   const ReleasedOnFailure<BatchScratch> release(w);
   w.rows.assign(1, Complex(1.0));
   w.group.assign(shots, 0);

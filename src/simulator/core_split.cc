@@ -8,6 +8,7 @@
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
+#include "simulator/thread_scratch.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -23,6 +24,7 @@ thread_local uint64_t core_split_count = 0;
 
 // Per-thread storage, reused from one split to the next.
 struct CoreScratch {
+  static constexpr ScratchKind kKind = ScratchKind::kCoreSplit;
   MatrixXcd left_factor;   // L' (2 Dl x q)
   MatrixXcd right_factor;  // R' (q x 2 Dr)
   MatrixXcd triangle;      // T P^T, rank x q (of the first block, when L' is block diagonal)
@@ -66,6 +68,7 @@ void TransposeBlocks(const QubitTensor& from, QubitTensor& to) {
 
 // The sites of a mirrored pair, reused from one split to the next.
 struct MirroredPair {
+  static constexpr ScratchKind kKind = ScratchKind::kMirroredPair;
   QubitTensor left, right;
 };
 
@@ -115,7 +118,7 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
     // Controlled by the right qubit: the pair seen from its other end (each
     // block transposed, the sites swapped) is controlled by its left one,
     // and its split, seen back, is this pair's.
-    thread_local MirroredPair mirrored;
+    MirroredPair& mirrored = ThreadScratch<MirroredPair>();
     const ReleasedOnFailure<MirroredPair> release(mirrored);
     TransposeBlocks(right, mirrored.left);
     TransposeBlocks(left, mirrored.right);
@@ -132,7 +135,7 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
     b[1] = op.bottomRightCorner<2, 2>();
   }
 
-  thread_local CoreScratch w;
+  CoreScratch& w = ThreadScratch<CoreScratch>();
   const ReleasedOnFailure<CoreScratch> release(w);
   // L' = [A_t L] by term t (rows by s_left); R' = [B_t R] by term t
   // (columns by s_right).

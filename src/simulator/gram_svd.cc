@@ -10,6 +10,7 @@
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
+#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
@@ -19,6 +20,7 @@ using Complex = std::complex<double>;
 
 // Storage of one thread, reused from one decomposition to the next.
 struct Workspace {
+  static constexpr ScratchKind kKind = ScratchKind::kGramSvd;
   MatrixXcd gram;     // the Gram matrix, then its reduction to tridiagonal form
   MatrixXcd vectors;  // the eigenvectors
   MatrixXcd images;
@@ -32,10 +34,7 @@ struct Workspace {
   std::map<lapack_int, std::array<lapack_int, 3>> work_sizes;
 };
 
-Workspace& ThreadWorkspace() {
-  thread_local Workspace workspace;
-  return workspace;
-}
+Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
 
 // The storage of a Gram matrix of a larger order is given back when its
 // decomposition ends: taking it anew costs nothing next to the

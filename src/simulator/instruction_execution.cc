@@ -12,6 +12,7 @@
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/mps_state.h"
+#include "simulator/thread_scratch.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -19,6 +20,12 @@ namespace taviron {
 namespace {
 
 using Complex = std::complex<double>;
+
+// The two-site tensor of a gate on neighbours, kept per thread.
+struct TwoSiteMatrix {
+  static constexpr ScratchKind kKind = ScratchKind::kTwoSiteMatrix;
+  MatrixXcd m;
+};
 
 std::string ProgressLine(int32_t counter, int32_t count, const std::string& name) {
   return std::to_string(counter) + " of " + std::to_string(count) + ", gate: " + name + "\n";
@@ -248,7 +255,7 @@ void MpsState::ApplyTwoSiteGate(int64_t a, GateId gate_type, const MatrixXcd& ga
   if (!split) {
     // The two-site tensor, built directly in the layout the SVD works on,
     // in per-thread storage reused by every update of the same shape.
-    thread_local MatrixXcd m;
+    MatrixXcd& m = ThreadScratch<TwoSiteMatrix>().m;
     ResizeMatrix(m, 2 * dl, 2 * dr);
     for (int sl = 0; sl < 2; ++sl) {
       for (int sr = 0; sr < 2; ++sr) {

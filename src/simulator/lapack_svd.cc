@@ -9,6 +9,7 @@
 
 #include "simulator/lapack_library.h"
 #include "simulator/matrix_storage.h"
+#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
@@ -19,6 +20,7 @@ using Complex = std::complex<double>;
 // Work arrays of one thread, grown as needed and never shrunk, and the
 // optimal complex work size of each routine and shape met so far.
 struct Workspace {
+  static constexpr ScratchKind kKind = ScratchKind::kLapackSvd;
   MatrixXcd a;  // the routines overwrite their input
   std::vector<Complex> work;
   std::vector<double> rwork;
@@ -26,10 +28,7 @@ struct Workspace {
   std::map<std::tuple<char, lapack_int, lapack_int>, size_t> work_sizes;
 };
 
-Workspace& ThreadWorkspace() {
-  thread_local Workspace workspace;
-  return workspace;
-}
+Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
 
 // Runs a routine: a workspace query the first time this thread meets the
 // routine and shape, then the decomposition.

@@ -6,6 +6,7 @@
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/mps_state.h"
+#include "simulator/thread_scratch.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -32,16 +33,12 @@ void ScaleCentre(MatrixXcd& m, Eigen::Index rows, const std::vector<double>* row
 
 // Per-thread storage of the shifts, reused by every shift of the same shape.
 struct ShiftScratch {
+  static constexpr ScratchKind kKind = ScratchKind::kCentreShift;
   MatrixXcd centre;
   MatrixXcd u;
   MatrixXcd vt;
   MatrixXcd product;
 };
-
-ShiftScratch& ThreadScratch() {
-  thread_local ShiftScratch scratch;
-  return scratch;
-}
 
 }  // namespace
 
@@ -51,7 +48,7 @@ void MpsState::ShiftCentreRight(int64_t k) {
   QubitTensor& next = sites_[s + 1];
   const Eigen::Index dl = site.blocks[0].rows();
   const Eigen::Index dr = site.blocks[0].cols();
-  auto& [centre, u, vt, product] = ThreadScratch();
+  auto& [centre, u, vt, product] = ThreadScratch<ShiftScratch>();
   // The centre L_{k-1} G_k L_k with the site's value as the high row index.
   ResizeMatrix(centre, 2 * dl, dr);
   centre.topRows(dl) = site.blocks[0];
@@ -75,7 +72,7 @@ void MpsState::ShiftCentreLeft(int64_t k) {
   QubitTensor& previous = sites_[s - 1];
   const Eigen::Index dl = site.blocks[0].rows();
   const Eigen::Index dr = site.blocks[0].cols();
-  auto& [centre, u, vt, product] = ThreadScratch();
+  auto& [centre, u, vt, product] = ThreadScratch<ShiftScratch>();
   // The centre with the site's value as the high column index.
   ResizeMatrix(centre, dl, 2 * dr);
   centre.leftCols(dr) = site.blocks[0];

@@ -11,6 +11,7 @@
 #include "simulator/hot_kernel.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
+#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
@@ -175,6 +176,7 @@ using MatrixMap = Eigen::Map<MatrixXcd, Eigen::Unaligned, Eigen::OuterStride<>>;
 // decompositions of changing shapes allocate nothing once the largest has
 // been met.
 struct Workspace {
+  static constexpr ScratchKind kKind = ScratchKind::kSmallSvd;
   Storage tall;    // the adjoint of a wide matrix
   Storage a;       // the tall matrix; R on and above the diagonal as it is reduced
   Storage w;       // a unit Householder vector
@@ -198,10 +200,7 @@ struct Workspace {
   }
 };
 
-Workspace& ThreadWorkspace() {
-  thread_local Workspace workspace;
-  return workspace;
-}
+Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
 
 // Householder QR with column pivoting of a (rows >= cols), in place: a
 // holds R on and above its diagonal (what is below is left over), ws.perm

@@ -11,12 +11,27 @@
 #include "simulator/lapack_svd.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
+#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
 namespace {
 
 thread_local uint64_t decomposition_count = 0;
+
+// The fallback decomposition, kept per thread so that its workspace is
+// reused.
+struct JacobiScratch {
+  static constexpr ScratchKind kKind = ScratchKind::kJacobiSvd;
+  std::unique_ptr<Eigen::JacobiSVD<MatrixXcd>> svd;
+};
+
+// The factors U and V^H of a split, kept per thread.
+struct SplitFactors {
+  static constexpr ScratchKind kKind = ScratchKind::kSplitFactors;
+  MatrixXcd u;
+  MatrixXcd vt;
+};
 
 // Decomposes m into thin U (r x k), the singular values (descending) and
 // V^H (k x c), k at most min(r, c), u and vt possibly larger (only their
@@ -32,7 +47,7 @@ void Decompose(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixX
   // A decomposition made for this shape, so that compute() reshapes none
   // of its members (see matrix_storage.h); a new shape gets a new one.
   constexpr int kOptions = Eigen::ComputeThinU | Eigen::ComputeThinV;
-  thread_local std::unique_ptr<Eigen::JacobiSVD<MatrixXcd>> svd;
+  std::unique_ptr<Eigen::JacobiSVD<MatrixXcd>>& svd = ThreadScratch<JacobiScratch>().svd;
   if (!svd || svd->rows() != m.rows() || svd->cols() != m.cols()) {
     svd.reset();
     svd = std::make_unique<Eigen::JacobiSVD<MatrixXcd>>(m.rows(), m.cols(), kOptions);
@@ -99,8 +114,7 @@ void TruncateSingularValues(MatrixXcd& u, std::vector<double>& s, MatrixXcd& v) 
 void SplitTwoSiteMatrix(const MatrixXcd& m, Eigen::Index dl, Eigen::Index dr, QubitTensor& left,
                         std::vector<double>& lambda, QubitTensor& right) {
   // Per-thread factors: their storage is reused from one split to the next.
-  thread_local MatrixXcd u;
-  thread_local MatrixXcd vt;
+  auto& [u, vt] = ThreadScratch<SplitFactors>();
   const Eigen::Index k = DecomposeAndTruncate(m, u, lambda, vt);
   left.blocks.resize(2);
   AssignMatrix(left.blocks[0], u.topLeftCorner(dl, k));
