@@ -38,6 +38,9 @@ using RegisterArgument = std::variant<std::monostate, QuantumRegister*,
 // text drawer.
 class QuantumCircuit {
  public:
+  // The most qubits a circuit has, quantum and ancilla together.
+  static constexpr uint64_t kMaxQubits = 100;
+
   // Count constructor: throws std::range_error "Invalid number of qubits
   // passed." unless 1 <= num_qubits <= 100, and "Invalid number of
   // classical bits passed." when num_cbits exceeds num_qubits.
@@ -154,7 +157,7 @@ class QuantumCircuit {
   // Bookkeeping: quantum_circuit_bookkeeping.cc. clear puts a new, empty
   // instruction list in place of the old one, which lets its records go;
   // a record that a handle still holds is left empty (no qubits, classical
-  // bits, matrix or label).
+  // bits, matrix or label). The destructor empties those records too.
   void clear();
   int32_t size() const;
   std::pair<int64_t, std::string> FindQubitRegister(int64_t index) const;
@@ -326,6 +329,13 @@ class QuantumCircuit {
  private:
   // Tests write what no caller may (src/circuit/testing/circuit_internals.h).
   friend class CircuitInternals;
+  // Puts back what a call that ran out of memory appended
+  // (append_transaction.h).
+  friend class AppendMark;
+
+  // Empties the records of `records` that something besides the list
+  // holds (clear, the destructor).
+  static void EmptyRecordsHeldElsewhere(const GateRecordList& records) noexcept;
 
   uint64_t total_qubits_ = 0;
   int32_t shots_ = 0;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/quantum_circuit.h"
@@ -42,19 +43,25 @@ const Register* FindNamed(
 
 void QuantumCircuit::clear() {
   // A run may still read the records through the old list (gate_list), so
-  // the list is let go rather than emptied, and a record is emptied only
-  // when something besides the list holds it: a handle, which a run never
-  // shares (run_snapshot.cc copies such records).
-  const std::shared_ptr<GateRecordList> released = std::move(gates_);
-  gates_ = std::make_shared<GateRecordList>();
-  for (const GateRecordPtr& record : *released) {
+  // the list is let go rather than emptied. The new list is made first: a
+  // clear that cannot have one changes nothing.
+  std::shared_ptr<GateRecordList> fresh = std::make_shared<GateRecordList>();
+  const std::shared_ptr<GateRecordList> released = std::exchange(gates_, std::move(fresh));
+  EmptyRecordsHeldElsewhere(*released);
+  composite_index_.Reset();
+}
+
+void QuantumCircuit::EmptyRecordsHeldElsewhere(const GateRecordList& records) noexcept {
+  // A record is emptied only when something besides the list holds it: a
+  // handle, which a run never shares (run_snapshot.cc copies such
+  // records). Emptying gives storage back and takes none.
+  for (const GateRecordPtr& record : records) {
     if (record.use_count() == 1) continue;
     record->clbits.clear();
     MatrixXcd().swap(record->matrix);
     record->label.clear();
     record->qubits.clear();
   }
-  composite_index_.Reset();
 }
 
 int32_t QuantumCircuit::size() const {

@@ -14,7 +14,7 @@ int32_t CircuitNameCounter = 0;
 
 namespace {
 
-constexpr uint64_t kMaxQubits = 100;
+constexpr uint64_t kMaxQubits = QuantumCircuit::kMaxQubits;
 
 const char kInvalidQubitCount[] = "Invalid number of qubits passed.";
 const char kInvalidClbitCount[] = "Invalid number of classical bits passed.";
@@ -190,6 +190,8 @@ QuantumCircuit::QuantumCircuit(
   WriteBack(classical_registers_, classical);
 }
 
-QuantumCircuit::~QuantumCircuit() { clear(); }
+// What clear does to the records that outlive the circuit, without the new
+// list, whose allocation could fail in a destructor.
+QuantumCircuit::~QuantumCircuit() { EmptyRecordsHeldElsewhere(*gates_); }
 
 }  // namespace taviron
