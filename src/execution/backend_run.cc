@@ -39,6 +39,16 @@ void RequireShotStorage(const QuantumCircuit& circuit) {
                       ShotStorageBytes(circuit.shots(), circuit.num_qubits() + circuit.num_ancillas()));
 }
 
+// An allocation of the simulation failed (its state, or deep inside): said
+// with the limit that set the room, which is what a program can change,
+// and the room there is again now that the simulation has let go of its
+// memory.
+std::string RanOutOfMemory(uint64_t qubit_count) {
+  const MemoryBudget budget = CurrentMemoryBudget();
+  return "The simulation of " + std::to_string(qubit_count) + " qubits ran out of memory, set by " +
+         budget.limit + " (" + MemorySizeText(budget.bytes) + " once it had stopped)";
+}
+
 }  // namespace
 
 std::shared_ptr<JobV1> BackendV2::run(const std::shared_ptr<QuantumCircuit>& circuit,
@@ -130,7 +140,8 @@ void BackendV2::ExecuteJob(const RunSnapshot& snapshot, JobV1& job, Result& resu
   try {
     state = std::make_unique<MpsState>(static_cast<int64_t>(snapshot.qubit_count));
   } catch (const std::exception&) {
-    result.SetFinalState(nullptr, false);
+    // The job ends in ERROR, and its readouts say why.
+    result.Fail(RanOutOfMemory(snapshot.qubit_count));
     job.SetStatus(JobStatus::ERROR);
     return;
   }
@@ -142,13 +153,7 @@ void BackendV2::ExecuteJob(const RunSnapshot& snapshot, JobV1& job, Result& resu
   } catch (const MemoryBudgetError&) {
     throw;
   } catch (const std::bad_alloc&) {
-    // An allocation deep in the simulation failed: said with the limit that
-    // set the room, which is what a program can change, and the room there
-    // is again now that the simulation has let go of its memory.
-    const MemoryBudget budget = CurrentMemoryBudget();
-    throw MemoryBudgetError("The simulation of " + std::to_string(snapshot.qubit_count) +
-                            " qubits ran out of memory, set by " + budget.limit + " (" +
-                            MemorySizeText(budget.bytes) + " once it had stopped)");
+    throw MemoryBudgetError(RanOutOfMemory(snapshot.qubit_count));
   }
   if (print_times) Print(sink, "Completed Circuit end time " + CurrentTimestamp() + "\n");
   result.SetFinalState(std::move(state), true);

@@ -466,6 +466,16 @@ TEST(RunPathsTest, EngineStateThatCannotBeMadeEndsTheJobInError) {
   EXPECT_FALSE(result.success());
   EXPECT_TRUE(result.get_memory().empty());
   EXPECT_THROW(result.get_classicalregister(), RunTimeError);
+  // The readouts say why.
+  try {
+    result.get_statevector();
+    ADD_FAILURE() << "no exception";
+  } catch (const RunTimeError& error) {
+    const std::string reason = error.what();
+    EXPECT_EQ(reason.rfind("The simulation of 4611686018427387904 qubits ran out of memory, set by ", 0),
+              0u)
+        << reason;
+  }
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
