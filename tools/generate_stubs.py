@@ -20,6 +20,13 @@ COMMITTED_STUBS = ROOT / "src" / "bindings" / "stubs" / "TavironLib.pyi"
 # A parameter inside a def line: "(name:" or ", name:".
 PARAMETER = re.compile(r"(?<=[(,] )(\w+)(?=:)")
 
+# The __new__ that each class of the module carries (src/bindings/safe_instances.cc): to a type
+# checker it is object.__new__, which every class has, so the stubs leave it out.
+NEW_ATTRIBUTE = re.compile(
+    r'    @staticmethod\n    def __new__\(\*args, \*\*kwargs\):\n        """\n'
+    r'        Create and return a new object\.  See help\(type\) for accurate signature\.\n'
+    r'        """\n')
+
 
 def legal_parameter_names(stub_text):
     """Gives a parameter whose name is a Python keyword (the module's angle
@@ -39,7 +46,8 @@ def generate_stubs():
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([sys.executable, "-m", "pybind11_stubgen", "--exit-code", "-o", folder,
                         "TavironLib"], check=True, cwd=folder)
-        return legal_parameter_names((pathlib.Path(folder) / "TavironLib.pyi").read_text())
+        text = (pathlib.Path(folder) / "TavironLib.pyi").read_text()
+        return legal_parameter_names(NEW_ATTRIBUTE.sub("", text))
 
 
 def main():

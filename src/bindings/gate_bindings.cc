@@ -25,7 +25,9 @@ const char* PythonGateClassName(const char* native_name) {
 
 template <typename Handle>
 void RegisterGateClass(py::module_& m, const char* native_name) {
-  py::class_<Handle, Gate>(m, PythonGateClassName(native_name)).def(py::init<>());
+  py::class_<Handle, Gate>(m, PythonGateClassName(native_name)).def(py::init([] {
+    return std::make_unique<Handle>();
+  }));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // job_monitor and the JobStatus enumeration, the first two entries of the
 // module's namespace.
 
+#include <memory>
+#include <type_traits>
+
 #include <pybind11/pybind11.h>
 
 #include "bindings/constructed_object.h"
@@ -8,6 +11,7 @@
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
 #include "bindings/python_output.h"
+#include "bindings/safe_instances.h"
 #include "execution/job.h"
 #include "execution/job_monitor.h"
 #include "execution/job_status.h"
@@ -52,6 +56,21 @@ void RegisterJobMonitorAndStatus(py::module_& m) {
       py::cpp_function(read_value, py::name("__int__"), py::is_method(status));
   status.attr("__index__") =
       py::cpp_function(read_value, py::name("__index__"), py::is_method(status));
+
+  // The enumeration's own constructor and __setstate__ make the value as a
+  // plain object, which the binding library enters in its table after the
+  // call, where memory running out would end the process; these, under the
+  // same names and signatures, give it in its holder (safe_instances.h).
+  using Scalar = std::underlying_type_t<JobStatus>;
+  const auto construct = [](py::detail::value_and_holder& v_h, Scalar value) {
+    ConstructInHolder(v_h, std::make_unique<JobStatus>(static_cast<JobStatus>(value)));
+  };
+  status.attr("__init__") =
+      py::cpp_function(construct, py::detail::is_new_style_constructor(), py::name("__init__"),
+                       py::is_method(status), py::arg("value"));
+  status.attr("__setstate__") =
+      py::cpp_function(construct, py::detail::is_new_style_constructor(),
+                       py::name("__setstate__"), py::is_method(status), py::arg("state"));
 }
 
 }  // namespace taviron::python

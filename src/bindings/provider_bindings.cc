@@ -42,7 +42,7 @@ void RegisterProvider(py::module_& m) {
       .def(py::init([](const std::string& token, const std::string& url,
                        const std::string& name, const std::string& instance,
                        const py::dict& /*proxies*/, bool verify) {
-             return new TavironProvider(token, url, name, instance, verify);
+             return std::make_unique<TavironProvider>(token, url, name, instance, verify);
            }),
            py::arg("token") = "", py::arg("url") = "", py::arg("name") = "",
            py::arg("instance") = "", py::arg("proxies") = py::dict(),

@@ -16,7 +16,7 @@ namespace py = pybind11;
 
 void RegisterQasmReader(py::module_& m) {
   py::class_<qasm2>(m, "qasm2")
-      .def(py::init<>())
+      .def(py::init([] { return std::make_unique<qasm2>(); }))
       .def("load", MethodNamingResultBeforeRegistration(&qasm2::load), "Loads a QASM2 file", py::arg("filename"),
            py::arg("include_path") = "", py::arg("include_input_directory") = "append",
            py::arg("strict") = false)

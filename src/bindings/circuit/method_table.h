@@ -21,7 +21,10 @@
 #include "bindings/constructed_object.h"
 #include "bindings/circuit/default_values.h"
 #include "bindings/circuit/index_list_argument.h"
+#include "bindings/safe_instances.h"
+#include "circuit/append_transaction.h"
 #include "circuit/quantum_circuit.h"
+#include "foundation/gate.h"
 
 namespace taviron::python {
 
@@ -147,6 +150,32 @@ pybind11::return_value_policy ResultPolicy() {
                                      : pybind11::return_value_policy::automatic;
 }
 
+// How a member's result reaches Python: as the member returns it, except
+// a new gate handle, whose Python instance is made before the member runs
+// (safe_instances.h), so that running short of memory for it leaves the
+// circuit as it was.
+template <typename Ret>
+struct ToPython {
+  using Type = Ret;
+  template <typename Call>
+  static Ret Run(const Call& call) {
+    return call();
+  }
+};
+
+template <typename Handle>
+struct ToPython<std::unique_ptr<Handle>> {
+  static_assert(std::is_base_of<Gate, Handle>::value,
+                "a QuantumCircuit method hands Python new objects of its gate handle classes only");
+  using Type = PreparedInstance<Handle>;
+  template <typename Call>
+  static Type Run(const Call& call) {
+    Type instance;
+    instance.Hold(call());
+    return instance;
+  }
+};
+
 template <typename Ret, typename Call, size_t... I>
 void Define(QuantumCircuitClass& cls, const DefaultValues& defaults, const char* name,
             const char* doc, const Call& call, const std::vector<const char*>& params,
@@ -178,10 +207,16 @@ namespace method_table_detail {
 template <typename Ret, typename... Args, typename Member>
 MethodRow MemberRow(const char* name, const char* doc, Member member,
                     std::vector<const char*> params) {
+  using Result = typename ToPython<Ret>::Type;
   auto call = [member](ConstructedObject<QuantumCircuit> self,
-                       typename FromPython<Args>::Type... args) -> Ret {
-    return (self.object->*member)(FromPython<Args>::Convert(
-        *self.object, std::forward<typename FromPython<Args>::Type>(args))...);
+                       typename FromPython<Args>::Type... args) -> Result {
+    return ToPython<Ret>::Run([&] {
+      // A call that runs out of memory leaves the circuit as it was.
+      return AllOrNothingWhenMemoryRunsOut(*self.object, [&]() -> Ret {
+        return (self.object->*member)(FromPython<Args>::Convert(
+            *self.object, std::forward<typename FromPython<Args>::Type>(args))...);
+      });
+    });
   };
   return MakeRow(Signature<Ret, typename FromPython<Args>::Type...>{}, name, doc, call,
                  std::move(params));

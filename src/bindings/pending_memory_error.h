@@ -1,0 +1,18 @@
+#ifndef TAVIRON_BINDINGS_PENDING_MEMORY_ERROR_H
+#define TAVIRON_BINDINGS_PENDING_MEMORY_ERROR_H
+
+namespace taviron::python {
+
+// The binding library reports a Python object that it could not allocate
+// (a list, a tuple, a string for a result) with a plain std::runtime_error
+// ("Could not allocate list object!"), which its standard translation
+// turns into RuntimeError over the MemoryError that Python had already
+// raised. This keeps that MemoryError: a bare std::runtime_error thrown
+// while a MemoryError is pending reaches Python as the MemoryError. Every
+// other exception is translated as before. Called once, when the module is
+// defined.
+void KeepPendingMemoryErrors();
+
+}  // namespace taviron::python
+
+#endif

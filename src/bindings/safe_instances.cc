@@ -1,0 +1,171 @@
+#include "bindings/safe_instances.h"
+
+#include <exception>
+#include <new>
+#include <unordered_map>
+
+#include "foundation/never_destroyed.h"
+
+namespace taviron::python {
+
+namespace py = pybind11;
+namespace detail = pybind11::detail;
+
+namespace {
+
+using InitInstance = void (*)(detail::instance*, const void*);
+
+// The binding library's own step that enters an instance in its table and
+// sets up the holder, of each class made safe. Filled while the module is
+// defined, read only afterwards, always with the interpreter lock held.
+std::unordered_map<const detail::type_info*, InitInstance>& LibraryInitSteps() {
+  static NeverDestroyed<std::unordered_map<const detail::type_info*, InitInstance>> steps;
+  return steps.get();
+}
+
+// Frees an instance that was allocated but never laid out, without the
+// class's deallocation, which would read the layout.
+void FreeUnlaidInstance(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  if (PyType_IS_GC(type)) PyObject_GC_UnTrack(self);
+  type->tp_free(self);
+  Py_DECREF(type);  // the allocation of an instance of a heap type holds its type
+}
+
+// The class's __new__ (Python calls the class): NULL with MemoryError set
+// when the instance cannot be made.
+PyObject* NewInstanceForPython(PyTypeObject* type, PyObject*, PyObject*) {
+  PyObject* self = PyType_GenericAlloc(type, 0);
+  if (self == nullptr) return nullptr;
+  try {
+    reinterpret_cast<detail::instance*>(self)->allocate_layout();
+  } catch (const std::bad_alloc&) {
+    FreeUnlaidInstance(self);
+    return PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    FreeUnlaidInstance(self);
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+    return nullptr;
+  }
+  return self;
+}
+
+// The class's allocation, which only the binding library's conversion of
+// a native result calls (Python calls go through NewInstanceForPython):
+// throws std::bad_alloc, which the call reports as MemoryError, instead of
+// returning the null pointer that the library would use.
+PyObject* AllocateOrThrow(PyTypeObject* type, Py_ssize_t items) {
+  PyObject* self = PyType_GenericAlloc(type, items);
+  if (self == nullptr) {
+    PyErr_Clear();
+    throw std::bad_alloc();
+  }
+  return self;
+}
+
+// Enters the instance in the library's table and sets up its holder, as
+// the library's own step does, except when memory runs out: an object that
+// the caller gave in a holder (holder_ptr) is then left to that holder,
+// which still owns it, and the instance forgets it.
+void InitInstanceSafely(detail::instance* inst, const void* holder_ptr) {
+  const detail::type_info* info = detail::get_type_info(Py_TYPE(inst));
+  detail::value_and_holder v_h = inst->get_value_and_holder(info);
+  const InitInstance library_step = LibraryInitSteps().at(info);
+  const auto forget_callers_object = [&v_h, holder_ptr] {
+    if (holder_ptr != nullptr) v_h.value_ptr() = nullptr;
+  };
+  const bool entered_here = !v_h.instance_registered();
+  if (entered_here) {
+    try {
+      detail::register_instance(inst, v_h.value_ptr(), v_h.type);
+    } catch (...) {
+      forget_callers_object();
+      throw;
+    }
+    v_h.set_instance_registered();
+  }
+  try {
+    library_step(inst, holder_ptr);  // finds the instance entered: sets up the holder
+  } catch (...) {
+    if (entered_here) {
+      detail::deregister_instance(inst, v_h.value_ptr(), v_h.type);
+      v_h.set_instance_registered(false);
+    }
+    forget_callers_object();
+    throw;
+  }
+}
+
+// The class's __new__ attribute, as Python's own wrapper of a class's
+// __new__ behaves: __new__(subtype, *args) makes an instance of subtype, a
+// class derived from this one. Without it Python finds the binding
+// library's base class's, which refuses a class whose allocation is not the
+// library's own ("pybind11_object.__new__(X) is not safe").
+PyObject* NewAttribute(PyObject* self, PyObject* args, PyObject* kwargs) {
+  auto* type = reinterpret_cast<PyTypeObject*>(self);
+  if (PyTuple_GET_SIZE(args) < 1) {
+    PyErr_Format(PyExc_TypeError, "%s.__new__(): not enough arguments", type->tp_name);
+    return nullptr;
+  }
+  PyObject* subtype = PyTuple_GET_ITEM(args, 0);
+  if (!PyType_Check(subtype)) {
+    PyErr_Format(PyExc_TypeError, "%s.__new__(X): X is not a type object (%s)", type->tp_name,
+                 Py_TYPE(subtype)->tp_name);
+    return nullptr;
+  }
+  auto* sub = reinterpret_cast<PyTypeObject*>(subtype);
+  if (!PyType_IsSubtype(sub, type)) {
+    PyErr_Format(PyExc_TypeError, "%s.__new__(%s): %s is not a subtype of %s", type->tp_name,
+                 sub->tp_name, sub->tp_name, type->tp_name);
+    return nullptr;
+  }
+  PyObject* rest = PyTuple_GetSlice(args, 1, PyTuple_GET_SIZE(args));
+  if (rest == nullptr) return nullptr;
+  PyObject* made = type->tp_new(sub, rest, kwargs);
+  Py_DECREF(rest);
+  return made;
+}
+
+PyMethodDef new_attribute_definition = {
+    "__new__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&NewAttribute)),
+    METH_VARARGS | METH_KEYWORDS,
+    "Create and return a new object.  See help(type) for accurate signature."};
+
+void MakeClassSafe(PyTypeObject* type, detail::type_info* info) {
+  type->tp_new = &NewInstanceForPython;
+  const auto attribute = py::reinterpret_steal<py::object>(
+      PyCFunction_NewEx(&new_attribute_definition, reinterpret_cast<PyObject*>(type), nullptr));
+  if (!attribute) throw py::error_already_set();
+  if (PyDict_SetItemString(type->tp_dict, "__new__", attribute.ptr()) != 0) {
+    throw py::error_already_set();
+  }
+  PyType_Modified(type);
+  type->tp_alloc = &AllocateOrThrow;
+  if (info->init_instance != &InitInstanceSafely) {
+    LibraryInitSteps()[info] = info->init_instance;
+    info->init_instance = &InitInstanceSafely;
+  }
+}
+
+}  // namespace
+
+void MakeInstancesSafe(py::module_& module) {
+  for (auto item : py::reinterpret_borrow<py::dict>(module.attr("__dict__"))) {
+    if (!PyType_Check(item.second.ptr())) continue;
+    auto* type = reinterpret_cast<PyTypeObject*>(item.second.ptr());
+    detail::type_info* info = detail::get_type_info(type);
+    if (info != nullptr && info->type == type) MakeClassSafe(type, info);
+  }
+}
+
+namespace safe_instances_detail {
+
+py::object NewEmptyInstance(PyTypeObject* type) {
+  PyObject* self = NewInstanceForPython(type, nullptr, nullptr);
+  if (self == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(self);
+}
+
+}  // namespace safe_instances_detail
+
+}  // namespace taviron::python
