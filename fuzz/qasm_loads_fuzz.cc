@@ -1,9 +1,11 @@
 // A coverage-guided mutation fuzzer for qasm2::loads, for builds without
 // libFuzzer: every input is loaded; a circuit that loads is written back as
 // OpenQASM, which must keep the language's naming and declaration rules
-// (QasmTextRuleViolation), load again and write the same text. Crashes, sanitizer
-// reports and failed round trips abort with the input saved; an input that
-// runs longer than the hang limit aborts the same way.
+// (QasmTextRuleViolation), load again and write the same text; an input that is
+// refused must be refused with a reason, never with the message of the code that
+// means no failure. Crashes, sanitizer reports, failed round trips and refusals
+// without a reason abort with the input saved; an input that runs longer than
+// the hang limit aborts the same way.
 //
 //   qasm_loads_fuzz [--seconds N] [--runs N] [--seed N] [--max-len N]
 //                   [--hang-seconds N] [--out DIR] CORPUS_DIR...
@@ -29,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "qasm/qasm_error_codes.h"
 #include "qasm/qasm_reader.h"
 #include "qasm/qasm_writer.h"
 #include "qasm/qelib_gate_names.h"
@@ -114,8 +117,12 @@ void RunOne(const std::string& input) {
       }
       if (WriteQasm(standard, *again) != text) Fail("roundtrip", "written again differently:\n" + text);
     }
-  } catch (const std::exception&) {
-    // A refused input: the expected outcome of most.
+  } catch (const std::exception& error) {
+    // A refused input: the expected outcome of most, and always for a reason.
+    static const std::string no_reason = "Error " + QasmErrorMessage(QasmErrorCode::NO_ERROR) + " ";
+    if (std::string(error.what()).rfind(no_reason, 0) == 0) {
+      Fail("no-reason", std::string("refused without a reason: ") + error.what());
+    }
   }
   input_started_ms = -1;
 }

@@ -33,6 +33,8 @@ def gate_names(qc):
     # Names with underscores.
     ("qreg q_a[2]; creg anc_0[2];\ngate my_gate(theta_1) a_b { rz(theta_1) a_b; }\n"
      "my_gate(0.5) q_a[1]; measure q_a[1] -> anc_0[0];", ["my_gate", "measure"]),
+    # Blanks, comments and empty lines after the last statement.
+    ("qreg q[1];\nx q[0];  \n// the end\n\n\t", ["x"]),
 ])
 def test_every_statement_is_read(text, names):
     qc = loads(text)
@@ -57,6 +59,29 @@ def test_refused_texts_name_their_fault(text, message):
     with pytest.raises(RuntimeError) as error:
         loads(text)
     assert str(error.value).startswith(message)
+
+
+HEADER = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\ncreg c[1];\n'
+
+
+@pytest.mark.parametrize("text, message", [
+    # A text that ends inside a statement says why, where the reader stopped.
+    (HEADER + "abc", "Error Invalid parameter in line 5 at 5"),
+    (HEADER + "h", "Error Invalid parameter in line 5 at 3"),
+    (HEADER + "\xe9\xe9", "Error Invalid parameter in line 5 at 6"),
+    ("OPENQASM 2.0;\nqreg q[1];\nh q[0];\nabc", "Error Invalid parameter in line 4 at 5"),
+    ("qreg q[1];\ngate g a { h a; }\nabc", "Error Invalid parameter in line 3 at 5"),
+    ("qreg q[1];\nqreg", "Error Identifier expected in line 2 at 6"),
+    ("qreg q[1];\nOPENQASM 2.0", "Error Semicolon expected in line 2 at 14"),
+    (HEADER + "if (c == 1)", "Error Premature end of file in line 5 at 13"),
+    (HEADER + "measure q[0] -> c[0]", "Error Semicolon expected in line 5 at 22"),
+    ("OPENQASM 2.0;\nqreg q[1];\nh q[0]", "Error Invalid parameter in line 3 at 8"),
+    ("", "Error Empty program: no statement found in line 1 at 1"),
+])
+def test_a_text_cut_inside_a_statement_names_its_fault(text, message):
+    with pytest.raises(RuntimeError) as error:
+        loads(text)
+    assert str(error.value) == message
 
 
 def test_deep_nesting_is_refused_and_moderate_nesting_works():

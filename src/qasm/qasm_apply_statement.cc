@@ -36,7 +36,7 @@ std::unique_ptr<Gate> AppendWordGate(QuantumCircuit& circuit, const QasmStatemen
 bool QasmStatementsPass::ApplyStatement(QuantumCircuit& circuit, const QasmStatement& statement) {
   if (statement.gate_kind == Kind::IDENTIFIER) return ApplyUserGate(circuit, statement);
   const QasmStatementWord* word = FindStatementWord(statement.gate_kind);
-  if (word == nullptr) return false;
+  if (word == nullptr) return reading_.Fail(Code::INVALID_INSTRUCTION);
   switch (word->action) {
     case QasmStatementAction::kBarrier:
       return ApplyBarrier(circuit, statement);
@@ -46,7 +46,7 @@ bool QasmStatementsPass::ApplyStatement(QuantumCircuit& circuit, const QasmState
       return ApplyGate(circuit, statement, *word);
     default:
       // measure, if and opaque: no operation.
-      return false;
+      return reading_.Fail(Code::INVALID_INSTRUCTION);
   }
 }
 

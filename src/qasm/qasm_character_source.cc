@@ -51,8 +51,13 @@ std::istream& QasmCharacterSource::ActiveStream() {
 }
 
 int QasmCharacterSource::ReadChar() {
-  const int c = ActiveStream().get();
+  std::istream& stream = ActiveStream();
+  const int c = stream.get();
   Counters& counters = Active();
+  // At the end the stream stays where it is, but a failed read would leave
+  // it refusing every later put-back and seek: its state is cleared.
+  counters.past_end = c == std::char_traits<char>::eof();
+  if (counters.past_end) stream.clear();
   counters.last_char = static_cast<char>(c);
   if (counters.last_char == '\n') {
     ++counters.line;
@@ -64,8 +69,10 @@ int QasmCharacterSource::ReadChar() {
 }
 
 void QasmCharacterSource::UnreadChar() {
-  ActiveStream().unget();
   Counters& counters = Active();
+  // A read past the end took no character from the stream.
+  if (!counters.past_end) ActiveStream().unget();
+  counters.past_end = false;
   if (counters.last_char == '\n') {
     counters.line = CountDown(counters.line, 1);
     counters.column = 1;
@@ -99,6 +106,7 @@ void QasmCharacterSource::Rewind() {
   Counters& counters = Active();
   counters.line = 0;
   counters.column = 0;
+  counters.past_end = false;
 }
 
 QasmCharacterSource::TextDetour::TextDetour(QasmCharacterSource& source,
@@ -106,9 +114,7 @@ QasmCharacterSource::TextDetour::TextDetour(QasmCharacterSource& source,
     : source_(source),
       saved_stream_(std::move(source.string_stream_)),
       saved_reading_file_(source.reading_file_),
-      saved_line_(source.string_counters_.line),
-      saved_column_(source.string_counters_.column),
-      saved_last_char_(source.string_counters_.last_char) {
+      saved_counters_(source.string_counters_) {
   source.string_stream_ = std::stringstream(text);
   source.reading_file_ = false;
 }
@@ -116,7 +122,7 @@ QasmCharacterSource::TextDetour::TextDetour(QasmCharacterSource& source,
 QasmCharacterSource::TextDetour::~TextDetour() {
   source_.string_stream_ = std::move(saved_stream_);
   source_.reading_file_ = saved_reading_file_;
-  source_.string_counters_ = {saved_line_, saved_column_, saved_last_char_};
+  source_.string_counters_ = saved_counters_;
 }
 
 }  // namespace taviron

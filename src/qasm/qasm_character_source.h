@@ -21,7 +21,9 @@ namespace taviron {
 // column to 1, the earlier line's column is not remembered); putting a
 // token back takes its length off the column, or for a line feed token 1
 // off the line and the column to 0. Reads past the end of the input return
-// end-of-file and count like characters. Counters never go below 0.
+// end-of-file and count like characters; they take nothing from the input,
+// so putting one back moves only the counters, and a token read before the
+// end can still be put back and read again. Counters never go below 0.
 class QasmCharacterSource {
  public:
   QasmCharacterSource();
@@ -59,6 +61,17 @@ class QasmCharacterSource {
   // delimiter is its token kind.
   static const std::string& Delimiters();
 
+ private:
+  // The counters of one input.
+  struct Counters {
+    uint64_t line = 0;
+    uint64_t column = 0;
+    char last_char = 0;
+    // The last read went past the end of the input.
+    bool past_end = false;
+  };
+
+ public:
   // While it lives, the source reads `text` through its string input
   // instead of what it was reading; then it puts back what it was reading
   // (a text with its position and counters, or the file). The counters run
@@ -74,18 +87,10 @@ class QasmCharacterSource {
     QasmCharacterSource& source_;
     std::stringstream saved_stream_;
     bool saved_reading_file_;
-    uint64_t saved_line_;
-    uint64_t saved_column_;
-    char saved_last_char_;
+    Counters saved_counters_;
   };
 
  private:
-  struct Counters {
-    uint64_t line = 0;
-    uint64_t column = 0;
-    char last_char = 0;
-  };
-
   std::istream& ActiveStream();
   Counters& Active() { return reading_file_ ? file_counters_ : string_counters_; }
   const Counters& Active() const { return reading_file_ ? file_counters_ : string_counters_; }

@@ -109,10 +109,36 @@ TEST(QasmReaderStreamTest, EndOfInputStaysAtTheEnd) {
   reading.source().UnreadChar();
   EXPECT_POSITION(reading, 0u, 2u);
   EXPECT_EQ(reading.source().ReadChar(), -1);
-  // Only a rewind makes the stream readable again.
+  // A rewind reads it from its start again.
   reading.source().Rewind();
   EXPECT_POSITION(reading, 0u, 0u);
   EXPECT_EQ(reading.source().ReadChar(), 'a');
+}
+
+TEST(QasmReaderStreamTest, TokensReadUpToTheEndArePutBack) {
+  // The scanner reads past the end to end the last word, and to see what
+  // follows a slash; the token is still put back and read again.
+  QasmReading reading;
+  for (const std::string last : {"qreg", "/"}) {
+    ReadFromText(reading, "x " + last);
+    EXPECT_EQ(reading.tokens().NextToken(false).kind, QasmTokenKind::KW_X);
+    const QasmToken token = reading.tokens().NextToken(false);
+    EXPECT_EQ(token.text, last);
+    EXPECT_POSITION(reading, 0u, 2u + last.size());
+    reading.tokens().UnreadToken(token);
+    EXPECT_POSITION(reading, 0u, 2u);
+    EXPECT_EQ(reading.tokens().NextToken(false).text, last);
+    EXPECT_EQ(reading.tokens().NextToken(false).kind, QasmTokenKind::END_OF_INPUT);
+    EXPECT_POSITION(reading, 0u, 3u + last.size());
+  }
+  // A read past the end put back takes nothing back from the text.
+  ReadFromText(reading, "ab");
+  EXPECT_EQ(reading.source().ReadChar(), 'a');
+  EXPECT_EQ(reading.source().ReadChar(), 'b');
+  EXPECT_EQ(reading.source().ReadChar(), -1);
+  reading.source().UnreadChar();
+  EXPECT_EQ(reading.source().ReadChar(), -1);
+  EXPECT_POSITION(reading, 0u, 3u);
 }
 
 TEST(QasmReaderStreamTest, PutBackAcrossALineFeedStopsTheColumnAtZero) {

@@ -141,10 +141,11 @@ TEST(QasmErrorCodesTest, StatementReadersRecordTheirCodes) {
       {"cx q[0], q[1], q[0];", "Invalid parameter"},
       {"h\nq[0];", "Invalid parameter"},
       {"h q[0];\r\n", "Invalid parameter"},
-      // Failures without a code of their own.
-      {"5 q[0];", "No error"},
-      {"}", "No error"},
-      {"h", "No error"},
+      // A word that begins no statement, and statements cut off by the end
+      // of the text, which fail as they do at the end of their line.
+      {"5 q[0];", "Invalid instruction passed"},
+      {"}", "Invalid parameter"},
+      {"h", "Invalid parameter"},
   };
   for (const Case& c : cases) {
     const std::string failure =

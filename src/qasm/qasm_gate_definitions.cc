@@ -195,9 +195,16 @@ bool QasmStatementsPass::EvaluateParameterText(const std::string& text,
   const QasmCharacterSource::TextDetour detour(reading_.source(), text);
   QasmExpressionEvaluator evaluator(reading_);
   QasmToken token = NextSignificantToken(false);
+  reading_.set_error_code(Code::NO_ERROR);
   while (token.kind != Kind::END_OF_INPUT) {
     const ExpressionResult result = evaluator.EvaluateExpression(token, false, names, values);
-    if (!result.ok) return false;
+    if (!result.ok) {
+      // The evaluator leaves a function without its parenthesised argument
+      // to its caller: an error in the expression, as in a statement of the
+      // text.
+      if (reading_.error_code() == Code::NO_ERROR) reading_.set_error_code(Code::EXPRESSION_ERROR);
+      return false;
+    }
     results.push_back(result.value);
     token = NextSignificantToken(false);
     if (token.kind == Kind::COMMA) token = NextSignificantToken(false);

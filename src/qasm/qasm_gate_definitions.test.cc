@@ -153,8 +153,8 @@ TEST(QasmGateDefinitionsTest, FailuresOfBodiesAndCalls) {
       {"U(1, 2, 3) q[0];", "Error User defined gate not found in line 3 at 17"},
       {"CX q[0], q[1];", "Error User defined gate not found in line 3 at 15"},
       {"ryy(1) q[0], q[1];", "Error User defined gate not found in line 3 at 19"},
-      // A body statement without an operation fails without a code.
-      {"gate g a { measure a; }\ng q[0];", "Error No error in line 4 at 8"},
+      // A body statement without an operation is no instruction of a gate.
+      {"gate g a { measure a; }\ng q[0];", "Error Invalid instruction passed in line 4 at 8"},
       {"gate g a { cx a; }\ng q[0];", "Error Invalid parameter in line 4 at 8"},
       // A gate is defined from the end of its body on.
       {"early q[0];\ngate early a { x a; }", "Error User defined gate not found in line 3 at 12"},

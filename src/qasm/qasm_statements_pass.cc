@@ -58,7 +58,7 @@ bool QasmStatementsPass::ParseStatements(QuantumCircuit& circuit) {
       case Kind::KW_QREG:
       case Kind::KW_CREG:
       case Kind::KW_OPAQUE:
-        SkipDeclaration(token);
+        ok = SkipDeclaration(token);
         break;
       case Kind::KW_GATE:
         token = NextSignificantToken(false);
@@ -80,18 +80,22 @@ bool QasmStatementsPass::ParseStatements(QuantumCircuit& circuit) {
   }
 }
 
-void QasmStatementsPass::SkipDeclaration(QasmToken& token) {
+bool QasmStatementsPass::SkipDeclaration(QasmToken& token) {
   // Up to its own semicolon, so that a statement after it on the same line
-  // still runs.
-  while (token.kind != Kind::SEMICOLON && token.kind != Kind::END_OF_INPUT) {
+  // still runs. The first pass refuses every other declaration that the end
+  // of the input cuts off; the version line needs only its semicolon.
+  while (token.kind != Kind::SEMICOLON) {
+    if (token.kind == Kind::END_OF_INPUT) return reading_.Fail(Code::SEMICOLON_EXPECTED);
     token = NextToken(false);
   }
+  return true;
 }
 
 bool QasmStatementsPass::ParseAndApply(QuantumCircuit& circuit, QasmTokenKind kind,
                                        const std::string& text, const QasmCondition* condition) {
+  // A statement cut off by the end of the input fails in the statement
+  // reader, as one cut off by its line's end does.
   QasmToken token = NextToken(false);
-  if (token.kind == Kind::END_OF_INPUT) return false;
   QasmStatement statement;
   if (!ParseGateStatement(reading_, circuit, token, statement)) return false;
   statement.gate_kind = kind;
@@ -188,7 +192,9 @@ bool QasmStatementsPass::MeasureQubit(QuantumCircuit& circuit, const MeasureOper
 bool QasmStatementsPass::ParseIf(QuantumCircuit& circuit, QasmToken& token) {
   QasmCondition condition;
   if (!ReadCondition(token, condition)) return false;
+  // The statement it conditions follows, on this line or a later one.
   token = NextSignificantToken(false);
+  if (token.kind == Kind::END_OF_INPUT) return reading_.Fail(Code::PREMATURE_END_OF_FILE);
   if (token.kind == Kind::KW_MEASURE) {
     token = NextSignificantToken(false);
     return ParseMeasure(circuit, token, &condition);

@@ -37,7 +37,8 @@ class QasmStatementsPass {
                      const QasmCondition* condition);
   // The operation of a statement whose parameters and operands are read:
   // the gate its word names, or a call of a gate of the text (an
-  // identifier). A word without an operation fails without a code.
+  // identifier). A word without an operation fails with
+  // INVALID_INSTRUCTION.
   bool ApplyStatement(QuantumCircuit& circuit, const QasmStatement& statement);
   // measure after its keyword, from `token`, conditioned when a condition
   // is given; if after its keyword, with the statement it conditions.
@@ -72,8 +73,8 @@ class QasmStatementsPass {
                                                const QasmStatement& statement);
 
   // Passes over a declaration that the first pass read, up to and
-  // including its semicolon.
-  void SkipDeclaration(QasmToken& token);
+  // including its semicolon; fails when the input ends before it.
+  bool SkipDeclaration(QasmToken& token);
   // "<number>]" after a "[", read split.
   bool ReadIndex(QasmToken& token, int32_t& index);
   bool ReadMeasureOperands(QasmToken& token, MeasureOperands& operands);
@@ -97,7 +98,8 @@ class QasmStatementsPass {
   bool BindBodyStatement(const QasmGateDefinition& definition, const QasmStatement& call,
                          const QasmStatement& body_statement, QasmStatement& statement);
   // Evaluates a body statement's parameter text with the gate's parameter
-  // names bound to the call's values, on the input's string stream.
+  // names bound to the call's values, on the input's string stream. Fails
+  // with the evaluator's code, or EXPRESSION_ERROR where it records none.
   bool EvaluateParameterText(const std::string& text, const std::vector<std::string>& names,
                              const std::vector<double>& values, std::vector<double>& results);
   // Whether the token names a gate outside qelib1.inc whose definition the
