@@ -11,6 +11,7 @@
 
 #include "circuit/composite_record.h"
 #include "circuit/quantum_circuit.h"
+#include "circuit/record_memory_limit.h"
 #include "circuit/registers.h"
 #include "foundation/exceptions.h"
 
@@ -164,15 +165,17 @@ void ValidateAttachMaps(const GateRecordList& records,
 
 namespace {
 
-// CopyGateRecords, with the copy made of each source record so far: a
-// record that stands in several places (composites the reader shares) is
-// copied once and its copy shared the same way, since the maps are the same.
+// CopyGateRecords, with the copy made so far of each source record that may
+// stand in several places (composites the reader shares): such a record is
+// copied once and its copy shared the same way, since the maps are the
+// same. Every other record is copied where it stands, without bookkeeping.
 void CopyGateRecordsOnce(const GateRecordList& source, GateRecordList& destination,
                          const std::vector<uint64_t>& qubit_map,
                          const std::vector<uint64_t>& clbit_map,
                          std::unordered_map<const GateRecord*, GateRecordPtr>& copies) {
   for (const GateRecordPtr& record : source) {
-    GateRecordPtr& copy = copies[record.get()];
+    GateRecordPtr alone;
+    GateRecordPtr& copy = MayStandTwice(record) ? copies[record.get()] : alone;
     if (!copy) {
       copy = record->Clone();
       for (uint64_t& q : copy->qubits) q = qubit_map[q];
@@ -180,7 +183,8 @@ void CopyGateRecordsOnce(const GateRecordList& source, GateRecordList& destinati
       if (copy->conditioned && copy->condition_on_clbit) {
         copy->condition_clbit = clbit_map[copy->condition_clbit];
       }
-      // The body is copied through the same maps, not shared.
+      // The body is copied through the same maps, not shared; the clone's
+      // list keeps its room for it.
       copy->body.clear();
       CopyGateRecordsOnce(record->body, copy->body, qubit_map, clbit_map, copies);
     }
@@ -217,24 +221,34 @@ int32_t QuantumCircuit::AttachCircuit(const QuantumCircuit& other,
 
   // A composite of the same name whose body differs from the other circuit
   // gets the name a numeric suffix, so one name never stands for two bodies.
+  const bool numbered = composite_index_.HasOtherBody(*gates_, other.name(), other.gates());
   std::string composite_name = other.name();
-  if (composite_index_.HasOtherBody(*gates_, other.name(), other.gates())) {
-    composite_name += std::to_string(CircuitNameCounter);
-    CircuitNameCounter = WrappingAdd32(CircuitNameCounter, 1);
-  }
+  if (numbered) composite_name += std::to_string(CircuitNameCounter);
+
+  // A copy the process cannot hold is refused before anything is made.
+  const RecordCopyCost copy = EstimateRecordCopy(other.gates());
+  EnsureBytesFitInMemory(
+      "A composition of circuit " + other.name() + " with " + std::to_string(copy.records) +
+          " records",
+      copy.bytes + EstimateRecordBytes(1, RecordShape{0, qubit_map.size(), 0,
+                                                      composite_name.size()}));
 
   GateRecordPtr composite = NewCompositeRecord(composite_name, "");
-  for (uint64_t qubit : qubit_map) {
-    composite->qubits.push_back(qubit);
-    active_qubits_[qubit] = 1;
-  }
+  composite->qubits = qubit_map;
+  composite->body.reserve(other.gates().size());
   CopyGateRecords(other.gates(), composite->body, qubit_map, clbit_map);
+
+  // Nothing above changed the circuit or the name counter, so an allocation
+  // that failed there left both as they were; a list that cannot grow is
+  // left as it was too, and nothing after it can fail.
   if (front) {
     gates_->insert(gates_->begin(), std::move(composite));
     composite_index_.Reset();  // every position moved
   } else {
     gates_->push_back(std::move(composite));
   }
+  for (uint64_t qubit : qubit_map) active_qubits_[qubit] = 1;
+  if (numbered) CircuitNameCounter = WrappingAdd32(CircuitNameCounter, 1);
   return 0;
 }
 

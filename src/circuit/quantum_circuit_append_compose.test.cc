@@ -1,20 +1,42 @@
 #include "circuit/quantum_circuit_append_compose.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "circuit/composite_record.h"
 #include "circuit/quantum_circuit.h"
 #include "circuit/registers.h"
 #include "foundation/exceptions.h"
+#include "foundation/memory_budget.h"
+#include "foundation/testing/scoped_memory_budget.h"
 
 namespace taviron {
 
 namespace {
+
+// The allocations made through operator new, which this test program
+// replaces (at the end of this file) so that a test can make any one of
+// them fail and see what a call leaves allocated: how many are live, and
+// how many more succeed before one fails (negative: none fails).
+std::atomic<long> live_allocations{0};
+std::atomic<long> allocations_before_failure{-1};
+
+// Whether the next allocation may succeed (the replaced operator new).
+bool NextAllocationSucceeds() {
+  const long left = allocations_before_failure.load();
+  if (left < 0) return true;
+  allocations_before_failure.store(left - 1);
+  return left > 0;
+}
 
 const char kWider[] =
     "Input circuit has a wider number of qubits or classical bits and hence "
@@ -453,6 +475,153 @@ TEST(AppendComposeTest, GateListsEqual) {
   }
 }
 
+// A circuit acting on qubit 0 alone that already holds an empty composite
+// named "sub", and a circuit "sub" of other gates: a record in two places
+// and a nested composite. Attaching the second to the first names the new
+// composite with the counter's number and marks qubits 1 and 2 active.
+struct AttachScene {
+  QuantumCircuit circuit{3, 3, "outer"};
+  QuantumCircuit other{3, 3, "sub"};
+  AttachScene() {
+    circuit.h(0);
+    circuit.mutable_gates().push_back(NewCompositeRecord("sub", ""));
+    QuantumCircuit inner(2, 2, "inner");
+    inner.cx(0, 1);
+    inner.measure(1, 1);
+    other.x(2);
+    other.compose(inner);
+    other.mutable_gates().push_back(other.gates()[0]);
+  }
+};
+
+struct AttachCall {
+  const char* what;
+  std::function<void(AttachScene&)> call;
+  // Where the new composite goes, and what it and the refusal name.
+  bool front;
+  const char* name;
+  const char* refused;
+};
+
+const AttachCall kAttachCalls[] = {
+    {"compose", [](AttachScene& s) { s.circuit.compose(s.other); }, false, "sub",
+     "A composition of circuit sub with 4 records"},
+    {"compose in front", [](AttachScene& s) { s.circuit.compose(s.other, {}, {}, true); }, true,
+     "sub", "A composition of circuit sub with 4 records"},
+    {"append", [](AttachScene& s) { s.circuit.append(s.other, {0, 1, 2}, {0, 1, 2}); }, false,
+     "sub", "A composition of circuit sub with 4 records"},
+    {"compose with itself", [](AttachScene& s) { s.circuit.compose(s.circuit, {2, 0, 1}); },
+     false, "outer", "A composition of circuit outer with 2 records"},
+};
+
+// The composite that an attach added.
+const GateRecord& Added(const QuantumCircuit& circuit, const AttachCall& attach) {
+  return *(attach.front ? circuit.gates().front() : circuit.gates().back());
+}
+
+// Every allocation of an attach, made to fail in turn: each failure leaves
+// the circuit as it was (records, active qubits, name counter) and nothing
+// allocated, and the same call then makes what a first try makes.
+TEST(AppendComposeTest, AnAllocationFailingAnywhereLeavesTheCircuitAsItWas) {
+  for (const AttachCall& attach : kAttachCalls) {
+    SCOPED_TRACE(attach.what);
+    AttachScene reference;
+    const int32_t counter = CircuitNameCounter;
+    attach.call(reference);  // also makes what a first use makes once
+    const bool numbered = CircuitNameCounter != counter;
+    int failures = 0;
+    for (long fail_at = 0;; ++fail_at) {
+      const long live = live_allocations.load();
+      bool failed = false;
+      {
+        AttachScene scene;
+        const Snapshot before(scene.circuit);
+        allocations_before_failure.store(fail_at);
+        try {
+          attach.call(scene);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+        allocations_before_failure.store(-1);
+        if (failed) {
+          ++failures;
+          before.ExpectUnchanged(scene.circuit);
+          attach.call(scene);
+        }
+        EXPECT_EQ(CircuitNameCounter, before.counter + (numbered ? 1 : 0)) << fail_at;
+        EXPECT_EQ(scene.circuit.active_qubits(), reference.circuit.active_qubits()) << fail_at;
+        ASSERT_EQ(scene.circuit.gates().size(), before.gates.size() + 1) << fail_at;
+        const GateRecord& added = Added(scene.circuit, attach);
+        EXPECT_EQ(added.label, attach.name + (numbered ? std::to_string(before.counter) : ""));
+        EXPECT_EQ(added.qubits, Added(reference.circuit, attach).qubits);
+        EXPECT_TRUE(GateListsEqual(added.body, Added(reference.circuit, attach).body));
+      }
+      EXPECT_EQ(live_allocations.load(), live) << "left allocated by failure " << fail_at;
+      if (!failed) break;
+    }
+    EXPECT_GT(failures, 10);
+  }
+}
+
+// A composition whose copy would take more than the budget is refused
+// before anything is made, however it is called, saying what it needs.
+TEST(AppendComposeTest, ACompositionBeyondTheBudgetIsRefusedBeforeAnythingIsMade) {
+  const ScopedMemoryBudget budget(1e6, "the budget of this test");
+  for (const AttachCall& attach : kAttachCalls) {
+    SCOPED_TRACE(attach.what);
+    AttachScene scene;
+    // 70.6 MB of matrix in each circuit, never written; a copy would fill it.
+    scene.other.gates()[0]->matrix.resize(2100, 2100);
+    scene.circuit.gates()[0]->matrix.resize(2100, 2100);
+    const Snapshot before(scene.circuit);
+    try {
+      attach.call(scene);
+      ADD_FAILURE() << "accepted";
+    } catch (const MemoryBudgetError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string(attach.refused) +
+                    " needs 71 MB, more than the 1 MB (the budget of this test) that this "
+                    "machine can give");
+    }
+    before.ExpectUnchanged(scene.circuit);
+  }
+}
+
+// Below 64 MiB nothing is refused, whatever the budget says: asking the
+// system would cost more than the copy.
+TEST(AppendComposeTest, ASmallCompositionIsNeverRefused) {
+  const ScopedMemoryBudget budget(0, "the budget of this test");
+  for (const AttachCall& attach : kAttachCalls) {
+    SCOPED_TRACE(attach.what);
+    AttachScene scene;
+    const size_t records = scene.circuit.gates().size();
+    EXPECT_NO_THROW(attach.call(scene));
+    EXPECT_EQ(scene.circuit.gates().size(), records + 1);
+  }
+}
+
 }  // namespace
 
 }  // namespace taviron
+
+// The replaced allocation functions of this test program (see
+// NextAllocationSucceeds). Never inlined, so that the compiler does not
+// take their malloc and free for a mismatch with the new and delete that
+// call them.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (!taviron::NextAllocationSucceeds()) throw std::bad_alloc();
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) throw std::bad_alloc();
+  taviron::live_allocations.fetch_add(1);
+  return memory;
+}
+
+__attribute__((noinline)) void operator delete(void* memory) noexcept {
+  if (memory == nullptr) return;
+  taviron::live_allocations.fetch_sub(1);
+  std::free(memory);
+}
+
+__attribute__((noinline)) void operator delete(void* memory, std::size_t /*size*/) noexcept {
+  operator delete(memory);
+}

@@ -1,5 +1,6 @@
 #include "foundation/memory_budget.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -131,9 +132,15 @@ double ControlGroupRoom() {
   return room;
 }
 
+// The budget a test set in place of the measured one, or null.
+std::atomic<const MemoryBudget*> budget_set_by_test{nullptr};
+
 }  // namespace
 
+void SetMemoryBudgetForTesting(const MemoryBudget* budget) { budget_set_by_test.store(budget); }
+
 MemoryBudget CurrentMemoryBudget() {
+  if (const MemoryBudget* set = budget_set_by_test.load()) return *set;
   MemoryBudget budget{HalfPhysicalMemory(), kHalfPhysical};
   const double address_space = AddressSpaceRoom();
   if (address_space < budget.bytes) budget = {address_space, kAddressSpace};

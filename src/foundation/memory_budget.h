@@ -37,6 +37,12 @@ struct MemoryBudget {
 };
 MemoryBudget CurrentMemoryBudget();
 
+// For tests only (foundation/testing/scoped_memory_budget.h): while set,
+// CurrentMemoryBudget returns `*budget` instead of measuring, so that a
+// refusal can be shown without a machine that is short of memory. Null
+// goes back to measuring. The module never sets it.
+void SetMemoryBudgetForTesting(const MemoryBudget* budget);
+
 // Throws MemoryBudgetError "<what> needs <x>, more than the <y> (<limit>)
 // that this machine can give" when bytes is above the current budget; sizes
 // are written in GB, or in MB below one GB.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/testing/scoped_memory_budget.h"
+
 namespace taviron {
 
 namespace {
@@ -72,6 +74,22 @@ TEST(MemoryBudgetTest, RefusesOnlyWhatIsAboveTheBudget) {
   EXPECT_THROW(RequireWithinBudget("An exabyte", 1e18), MemoryBudgetError);
   EXPECT_EQ(MemorySizeText(1.5e9), "1.5 GB");
   EXPECT_EQ(MemorySizeText(299.2e6), "300 MB");
+}
+
+TEST(MemoryBudgetTest, ATestMaySetTheBudgetForAWhile) {
+  {
+    const ScopedMemoryBudget budget(1e6, "the budget of this test");
+    EXPECT_EQ(CurrentMemoryBudget().bytes, 1e6);
+    try {
+      RequireWithinBudget("A small readout", 2e6);
+      ADD_FAILURE() << "2 MB accepted under a budget of 1 MB";
+    } catch (const MemoryBudgetError& e) {
+      EXPECT_STREQ(e.what(), "A small readout needs 2 MB, more than the 1 MB (the budget of "
+                             "this test) that this machine can give");
+    }
+  }
+  // Measured again once the test's budget is gone.
+  EXPECT_STRNE(CurrentMemoryBudget().limit, "the budget of this test");
 }
 
 }  // namespace
