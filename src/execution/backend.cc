@@ -1,5 +1,6 @@
 #include "execution/backend.h"
 
+#include <system_error>
 #include <utility>
 
 #include "execution/job.h"
@@ -11,14 +12,23 @@ namespace taviron {
 
 BackendV2::BackendV2()
     : queue_(std::make_shared<WorkQueue>()), worker_generation_(ForkGeneration()) {
-  StartWorkerLocked();  // nothing else sees the backend yet
+  ClaimThreadStorage();  // the caller's: its refusal below is an exception
+  StartWorkerLocked();   // nothing else sees the backend yet
 }
 
 BackendV2::~BackendV2() { StopWorker(); }
 
 void BackendV2::StartWorkerLocked() {
-  worker_ = std::make_unique<std::thread>(
-      StartThreadWithClaimedStorage([queue = queue_] { WorkerLoop(queue); }));
+  // The handle is made before the thread: a thread started into a handle
+  // that then cannot be allocated would end the process as it is dropped.
+  auto worker = std::make_unique<std::thread>();
+  try {
+    *worker = StartThreadWithClaimedStorage([queue = queue_] { WorkerLoop(queue); });
+  } catch (const std::system_error& error) {
+    RefuseThreadStartShortOfRoom(error, "Starting the backend's worker thread");
+    throw;
+  }
+  worker_ = std::move(worker);
 }
 
 std::shared_ptr<BackendV2::WorkQueue> BackendV2::QueueOfThisProcessLocked(

@@ -74,8 +74,9 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   const std::string backend_version = "0.2.1";
 
   // Starts the worker, returning once its thread has claimed its storage
-  // (foundation/thread_storage.h); std::system_error when the thread cannot
-  // start.
+  // (foundation/thread_storage.h). A thread that cannot start for lack of
+  // memory is refused with MemoryBudgetError ("Starting the backend's worker
+  // thread needs ..."); for another reason, with std::system_error.
   BackendV2();
   BackendV2(const BackendV2&) = delete;
   BackendV2& operator=(const BackendV2&) = delete;

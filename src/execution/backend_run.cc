@@ -17,6 +17,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/memory_budget.h"
 #include "foundation/text_utilities.h"
+#include "foundation/thread_storage.h"
 #include "simulator/mps_state.h"
 #include "simulator/run_shots.h"
 
@@ -44,6 +45,7 @@ void RequireShotStorage(const QuantumCircuit& circuit) {
 std::shared_ptr<JobV1> BackendV2::run(const std::shared_ptr<QuantumCircuit>& circuit,
                                       const RunOptions& options, const OutputSink& sink,
                                       const OutsideCaller& outside) {
+  ClaimThreadStorage();  // the caller's: a run may end in an exception
   RequireCircuit(circuit);
   if (options.shots) RequireShotCount(*options.shots);
   if (options.shots) circuit->set_shots(*options.shots);
@@ -55,6 +57,7 @@ std::shared_ptr<JobV1> BackendV2::run(const std::shared_ptr<QuantumCircuit>& cir
 
 std::shared_ptr<JobV1> BackendV2::run_shots(const std::shared_ptr<QuantumCircuit>& circuit,
                                             int32_t shots, const OutputSink& sink) {
+  ClaimThreadStorage();  // the caller's: a run may end in an exception
   RequireCircuit(circuit);
   RequireShotCount(shots);
   circuit->set_shots(shots);
