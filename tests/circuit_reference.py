@@ -12,16 +12,7 @@ import math
 import numpy as np
 
 import TavironLib
-
-def bell_circuit():
-    """The Bell request: H on qubit 0, CX from 0 to 1, both qubits measured."""
-    qc = TavironLib.QuantumCircuit(2, 2)
-    qc.h(0)
-    qc.cx(0, 1)
-    qc.measure(0, 0)
-    qc.measure(1, 1)
-    return qc
-
+from brickwork_circuits import bell_circuit, brickwork_there_and_back, ry_cx_brickwork  # noqa: F401
 
 # --- one-qubit matrices -------------------------------------------------------
 
@@ -209,21 +200,3 @@ def signature(params, result):
             text += f" = {default}"
         shown.append(text)
     return f"({', '.join(shown)}) -> {result}"
-
-
-def ry_cx_brickwork(n, layers, reset_layer=None):
-    """n qubits entangled by layers of ry on every qubit and cx on alternate neighbours, then all
-    measured; with reset_layer, qubit 0 is measured and reset after that layer, so that the
-    shots run one by one."""
-    qc = TavironLib.QuantumCircuit(n, n)
-    for layer in range(layers):
-        for q in range(n):
-            qc.ry(0.3 + 0.1 * layer + 0.01 * q, q)
-        for q in range(layer % 2, n - 1, 2):
-            qc.cx(q, q + 1)
-        if layer == reset_layer:
-            qc.measure(0, 0)
-            qc.reset(0)
-    for q in range(n):
-        qc.measure(q, q)
-    return qc

@@ -9,6 +9,7 @@ import re
 import subprocess
 import sys
 import textwrap
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -27,7 +28,7 @@ pytestmark = pytest.mark.skipif(
 CHILD = """
     import json, resource, sys, time, TavironLib as tl
     sys.path.insert(0, sys.argv[3])
-    from circuit_reference import bell_circuit, ry_cx_brickwork
+    from brickwork_circuits import bell_circuit, ry_cx_brickwork
 
     per_shot, mode = sys.argv[1] == "per shot", sys.argv[2]
 
@@ -164,7 +165,7 @@ def test_shots_the_guard_admits_fit_their_readouts_and_a_readout_short_of_memory
 LIBRARY_CHILD = """
     import json, resource, sys, threading, TavironLib as tl
     sys.path.insert(0, sys.argv[1])
-    from circuit_reference import bell_circuit, ry_cx_brickwork
+    from brickwork_circuits import bell_circuit, ry_cx_brickwork
 
     def limit(room):
         mapped = int(open("/proc/self/statm").read().split()[0]) * 4096
@@ -190,16 +191,26 @@ LIBRARY_CHILD = """
         thread.join()
         return box[0]
 
+    def two_at_once():
+        box = []
+        threads = [threading.Thread(target=lambda: box.append(attempt())) for _ in range(2)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        return sorted(box)
+
     outcome = {}
     limit(40 << 20)
     outcome["opening short"] = attempt()
     unlimit()
     outcome["opened"] = attempt()
     limit(30 << 20)
-    outcome["new thread short"] = on_a_new_thread()
-    outcome["same thread"] = attempt()
-    unlimit()
     outcome["new thread"] = on_a_new_thread()
+    outcome["same thread"] = attempt()
+    outcome["two at once"] = two_at_once()
+    unlimit()
+    outcome["two at once with room"] = two_at_once()
     print(json.dumps(outcome))
     """
 
@@ -208,7 +219,8 @@ SHORT_FOR_THE_LIBRARY = (r"{} needs [\d.]+ MB, more than the [\d.]+ MB \(the roo
 
 
 def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_buffers():
-    # The library ends the process when it cannot have its buffers; the module refuses first.
+    # The library ends the process when it cannot have its buffers; the module refuses first,
+    # and a call that could make it map one more without room waits for the one inside instead.
     run = subprocess.run([sys.executable, "-c", textwrap.dedent(LIBRARY_CHILD), TESTS],
                          capture_output=True, text=True, timeout=300)
     assert run.returncode == 0, run.stderr[-2000:]
@@ -216,9 +228,10 @@ def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_
     expected = {
         "opening short": SHORT_FOR_THE_LIBRARY.format("Opening the linear algebra library"),
         "opened": "10",
-        "new thread short": SHORT_FOR_THE_LIBRARY.format("The buffer of the linear algebra library"),
-        "same thread": "10",  # its buffer taken already
-        "new thread": "10",
+        "new thread": "10",  # a buffer free in the library, room for the thread's storage
+        "same thread": "10",
+        "two at once": r"\[10, 10\]",  # no room for a second buffer: one after the other
+        "two at once with room": r"\[10, 10\]",
     }
     for case, pattern in expected.items():
         assert re.fullmatch(pattern, str(outcome[case])), (case, outcome[case])
@@ -227,7 +240,7 @@ def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_
 STARTS_CHILD = """
     import json, sys, time, TavironLib as tl
     sys.path.insert(0, sys.argv[1])
-    from circuit_reference import ry_cx_brickwork
+    from brickwork_circuits import ry_cx_brickwork
 
     def mapped():
         return int(open("/proc/self/statm").read().split()[0]) * 4096
@@ -255,3 +268,90 @@ def test_the_module_s_threads_have_mapped_what_they_start_with_when_the_call_tha
                              capture_output=True, text=True, timeout=300)
         assert run.returncode == 0, run.stderr[-2000:]
         assert json.loads(run.stdout.splitlines()[-1]) == {"worker": 0, "shot threads": 0}
+
+
+# The program of tests/library_room_program.py: queued jobs and synchronous runs of brickworks on
+# every kind of thread while its address-space limit drops to a little above what it maps.
+ROOM_PROGRAM = os.path.join(TESTS, "library_room_program.py")
+# Its seeds and rooms (MB). Six programs at a time share two processors, so that their threads
+# interleave as on a loaded machine, where calls into the library overlap the most.
+ROOM_CASES = [(seed, room) for seed in (1, 2, 5, 9, 11, 17) for room in (8, 30)]
+
+
+def run_room_program(case):
+    seed, room = case
+    return subprocess.run([sys.executable, ROOM_PROGRAM, str(seed), str(room), "2"],
+                          capture_output=True, text=True, timeout=1800)
+
+
+def test_a_limit_that_drops_while_runs_start_on_every_thread_never_ends_the_process():
+    with ThreadPoolExecutor(max_workers=6) as pool:
+        runs = list(pool.map(run_room_program, ROOM_CASES))
+    for case, run in zip(ROOM_CASES, runs):
+        assert run.returncode == 0, (case, run.stderr[-2000:])
+        outcome = json.loads(run.stdout.splitlines()[-1])
+        assert outcome["done"] + outcome["error"] + outcome["memory error"] == 12, (case, outcome)
+        assert outcome["small run"], (case, outcome)
+
+
+PER_SHOT_CHILD = """
+    import json, os, resource, sys, TavironLib as tl
+    sys.path.insert(0, sys.argv[3])
+    from brickwork_circuits import brickwork_there_and_back
+
+    processors, room = int(sys.argv[1]), int(sys.argv[2]) << 20
+    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:processors])
+    qc = brickwork_there_and_back(12, 12)
+    backend = tl.BackendV2()
+    mapped = int(open("/proc/self/statm").read().split()[0]) * 4096
+    resource.setrlimit(resource.RLIMIT_AS, (mapped + room, resource.RLIM_INFINITY))
+    counts = backend.run(qc, shots=50, mode="sync").result().get_counts()
+    print(json.dumps({"counts": counts, "library": "openblas" in open("/proc/self/maps").read()}))
+    """
+
+
+@pytest.mark.parametrize("room", [230, 400, 600])
+def test_a_per_shot_run_short_of_room_runs_on_fewer_threads_on_any_number_of_processors(room):
+    # The shot threads start only with room for what each maps, beyond what the linear algebra
+    # library still needs; every shot of the brickwork and back reads all zeros.
+    def child(processors):
+        return subprocess.run([sys.executable, "-c", textwrap.dedent(PER_SHOT_CHILD),
+                               str(processors), str(room), TESTS],
+                              capture_output=True, text=True, timeout=600)
+
+    processors = range(1, len(os.sched_getaffinity(0)) + 1)
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        runs = list(pool.map(child, processors))
+    for count, run in zip(processors, runs):
+        assert run.returncode == 0, (count, run.stderr[-2000:])
+        outcome = json.loads(run.stdout.splitlines()[-1])
+        assert outcome == {"counts": {"0" * 12: 50}, "library": True}, (count, outcome)
+
+
+WORKER_CHILD = """
+    import json, resource, TavironLib as tl
+
+    mapped = int(open("/proc/self/statm").read().split()[0]) * 4096
+    resource.setrlimit(resource.RLIMIT_AS, (mapped + (2 << 20), resource.RLIM_INFINITY))
+    outcome = {}
+    try:
+        tl.BackendV2()
+        outcome["short"] = "started"
+    except MemoryError as error:
+        outcome["short"] = str(error)
+    resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    outcome["later"] = tl.BackendV2().name
+    print(json.dumps(outcome))
+    """
+
+
+def test_a_backend_whose_worker_cannot_start_for_lack_of_memory_says_so():
+    for _ in range(3):
+        run = subprocess.run([sys.executable, "-c", textwrap.dedent(WORKER_CHILD)],
+                             capture_output=True, text=True, timeout=300)
+        assert run.returncode == 0, run.stderr[-2000:]
+        outcome = json.loads(run.stdout.splitlines()[-1])
+        assert re.fullmatch(r"Starting the backend's worker thread needs [\d.]+ MB, more than the "
+                            r"[\d.]+ MB \(the room left under the address-space limit\) that this "
+                            r"machine can give", outcome["short"]), outcome
+        assert outcome["later"] == "velmora_taviron"

@@ -4,6 +4,7 @@ readout message."""
 import pytest
 
 import TavironLib as tl
+from circuit_reference import bell_circuit
 
 NO_STATEVECTOR = "Statevector is is no longer accessible for the given job."
 NO_AMPLITUDES = "Amplitude vector is no longer accessible for the given job."
@@ -68,12 +69,7 @@ def test_attributes_are_read_only_copies():
 
 
 def test_a_completed_bell_result():
-    qc = tl.QuantumCircuit(2, 2)
-    qc.h(0)
-    qc.cx(0, 1)
-    qc.measure(0, 0)
-    qc.measure(1, 1)
-    result = completed_result(qc, shots=100)
+    result = completed_result(bell_circuit(), shots=100)
     counts = result.get_counts()
     # Each key is missing with probability 2**-100.
     assert list(counts) == ["00", "11"] and sum(counts.values()) == 100

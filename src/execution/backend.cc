@@ -1,5 +1,6 @@
 #include "execution/backend.h"
 
+#include <system_error>
 #include <utility>
 
 #include "execution/job.h"
@@ -17,20 +18,37 @@ BackendV2::BackendV2()
 BackendV2::~BackendV2() { StopWorker(); }
 
 void BackendV2::StartWorkerLocked() {
-  worker_ = std::make_unique<std::thread>(
-      StartThreadWithClaimedStorage([queue = queue_] { WorkerLoop(queue); }));
+  // The handle is made before the thread: a thread started into a handle
+  // that then cannot be allocated would end the process as it is dropped.
+  auto worker = std::make_unique<std::thread>();
+  try {
+    *worker = StartThreadWithClaimedStorage([queue = queue_] { WorkerLoop(queue); });
+  } catch (const std::system_error& error) {
+    RefuseThreadStartShortOfRoom(error, "Starting the backend's worker thread");
+    throw;
+  }
+  worker_ = std::move(worker);
 }
 
 std::shared_ptr<BackendV2::WorkQueue> BackendV2::QueueOfThisProcessLocked(
-    bool start_worker, std::deque<ExecutionTask>& let_go) {
+    bool start_worker, TaskList& let_go) {
   if (worker_generation_ != ForkGeneration()) {
     // The worker's thread exists only in the process that started it. Its
     // handle is neither joined nor detached (here it may name a thread that
     // took over its slot) nor destroyed (a joinable handle's destruction
     // ends the process): it is left as it is.
     static_cast<void>(worker_.release());
-    const std::shared_ptr<WorkQueue> inherited =
-        std::exchange(queue_, std::make_shared<WorkQueue>());
+    // A fresh queue for the tasks to come. A backend being stopped needs
+    // none, and goes on with the inherited one (its mutex is free here)
+    // when memory has run out: stopping never fails.
+    std::shared_ptr<WorkQueue> fresh;
+    try {
+      fresh = std::make_shared<WorkQueue>();
+    } catch (const std::bad_alloc&) {
+      if (start_worker) throw;
+      fresh = queue_;
+    }
+    const std::shared_ptr<WorkQueue> inherited = std::exchange(queue_, std::move(fresh));
     worker_generation_ = ForkGeneration();
     std::shared_ptr<JobV1> running;
     {
@@ -55,7 +73,7 @@ std::shared_ptr<BackendV2::WorkQueue> BackendV2::QueueOfThisProcessLocked(
 }
 
 void BackendV2::TakeOverAfterFork() {
-  std::deque<ExecutionTask> let_go;  // let go after the guard is released
+  TaskList let_go;  // let go after the guard is released
   std::lock_guard<std::mutex> guard(state_mutex_);
   QueueOfThisProcessLocked(false, let_go);
 }
@@ -69,7 +87,7 @@ void BackendV2::StopAndWake(WorkQueue& queue) {
 }
 
 void BackendV2::RequestStop() {
-  std::deque<ExecutionTask> let_go;
+  TaskList let_go;
   std::lock_guard<std::mutex> guard(state_mutex_);
   StopAndWake(*QueueOfThisProcessLocked(false, let_go));
 }
@@ -77,7 +95,7 @@ void BackendV2::RequestStop() {
 void BackendV2::StopWorker() {
   // Declared before the guards so that the tasks are let go after they are
   // released: each holds a job, which may be the last holder of a backend.
-  std::deque<ExecutionTask> dropped;
+  TaskList dropped;
   std::lock_guard<std::mutex> one_at_a_time(stop_mutex_);
   std::shared_ptr<WorkQueue> queue;
   std::unique_ptr<std::thread> worker;
@@ -96,8 +114,7 @@ void BackendV2::StopWorker() {
     worker->join();
   }
   std::lock_guard<std::mutex> lock(queue->mutex);
-  for (ExecutionTask& task : queue->tasks) dropped.push_back(std::move(task));
-  queue->tasks.clear();
+  dropped.splice(dropped.end(), queue->tasks);
 }
 
 void BackendV2::WorkerLoop(std::shared_ptr<WorkQueue> queue) {

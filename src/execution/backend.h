@@ -4,7 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,8 +74,9 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   const std::string backend_version = "0.2.1";
 
   // Starts the worker, returning once its thread has claimed its storage
-  // (foundation/thread_storage.h); std::system_error when the thread cannot
-  // start.
+  // (foundation/thread_storage.h). A thread that cannot start for lack of
+  // memory is refused with MemoryBudgetError ("Starting the backend's worker
+  // thread needs ..."); for another reason, with std::system_error.
   BackendV2();
   BackendV2(const BackendV2&) = delete;
   BackendV2& operator=(const BackendV2&) = delete;
@@ -124,12 +125,16 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
       "forked from, not here.";
 
  private:
+  // Tasks in a list: an empty one allocates nothing and moving tasks between
+  // lists allocates nothing, so that stopping a backend never needs memory.
+  using TaskList = std::list<ExecutionTask>;
+
   // The queue and its guards, shared by the backend and its worker thread so
   // that a detached worker never touches the backend itself.
   struct WorkQueue {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<ExecutionTask> tasks;
+    TaskList tasks;
     std::atomic<bool> stop{false};
     // The job of the task that the worker runs.
     std::weak_ptr<JobV1> running;
@@ -161,7 +166,7 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   // leaves go to let_go, to be let go once the mutex is released), and
   // starts a worker when asked and none serves the queue (unless stopped).
   std::shared_ptr<WorkQueue> QueueOfThisProcessLocked(bool start_worker,
-                                                      std::deque<ExecutionTask>& let_go);
+                                                      TaskList& let_go);
   void StartWorkerLocked();
 
   std::atomic<int32_t> job_counter_{0};

@@ -85,17 +85,17 @@ std::shared_ptr<JobV1> BackendV2::SubmitAsync(const std::shared_ptr<QuantumCircu
   std::shared_ptr<JobV1> job = BeginJob(std::to_string(job_counter_.load()));
   ExecutionTask task{job, CopyCircuit(*circuit), sink};
   job_counter_.fetch_add(1);  // wraps around at the 32-bit limit
-  // Let go after the mutexes are released.
-  std::deque<ExecutionTask> let_go;
+  // The task's place is made before the queue is touched, so that nothing
+  // under the mutexes allocates; let go after they are released.
+  TaskList pending;
+  pending.push_back(std::move(task));
+  TaskList let_go;
   std::lock_guard<std::mutex> guard(state_mutex_);
   const std::shared_ptr<WorkQueue> queue = QueueOfThisProcessLocked(true, let_go);
   std::lock_guard<std::mutex> lock(queue->mutex);
   job->SetStatus(JobStatus::QUEUED);
-  if (queue->stop) {
-    // A stopped worker takes no task: the job stays QUEUED.
-    let_go.push_back(std::move(task));
-  } else {
-    queue->tasks.push_back(std::move(task));
+  if (!queue->stop) {  // a stopped worker takes no task: the job stays QUEUED
+    queue->tasks.splice(queue->tasks.end(), pending);
     queue->wake.notify_one();
   }
   return job;
@@ -105,7 +105,7 @@ std::shared_ptr<JobV1> BackendV2::RunSync(const std::shared_ptr<QuantumCircuit>&
                                           const OutputSink& sink, const OutsideCaller& outside) {
   std::shared_ptr<JobV1> job = BeginJob(std::to_string(job_counter_.load()));
   {
-    std::deque<ExecutionTask> let_go;
+    TaskList let_go;
     std::lock_guard<std::mutex> guard(state_mutex_);
     const std::shared_ptr<WorkQueue> queue = QueueOfThisProcessLocked(false, let_go);
     std::lock_guard<std::mutex> lock(queue->mutex);

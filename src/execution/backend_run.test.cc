@@ -422,7 +422,7 @@ TEST(RunPathsTest, JobsOnSeveralBackendsShareTheShotThreads) {
   const int shots = 3000;
   std::vector<std::shared_ptr<BackendV2>> backends;
   for (int i = 0; i < 3; ++i) backends.push_back(std::make_shared<BackendV2>());
-  ShotThreadPool::Instance();
+  ShotThreadPool::Instance().StartThreads(ShotThreadPool::ProcessorLimit(), [] { return true; });
   const int before = ThreadCount();
   std::vector<std::shared_ptr<JobV1>> jobs;
   for (const std::shared_ptr<BackendV2>& backend : backends) {

@@ -46,13 +46,23 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
   }
 }
 
-// The first number of a file ("max", a missing or unreadable file: none).
-bool ReadNumber(const std::string& path, double& value) {
-  std::string text;
-  if (!ReadSmallFile(path, text)) return false;
+// The first number of a file ("max", a missing or unreadable file: none),
+// read without allocating: a thread that has not yet claimed its storage
+// reads the room through here (foundation/thread_storage.h).
+bool ReadNumber(const char* path, double& value) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[64];
+  ssize_t got;
+  do {
+    got = ::read(fd, text, sizeof text - 1);
+  } while (got < 0 && errno == EINTR);
+  ::close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
   char* end = nullptr;
-  const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-  if (end == text.c_str()) return false;
+  const unsigned long long number = std::strtoull(text, &end, 10);
+  if (end == text) return false;
   value = static_cast<double>(number);
   return true;
 }
@@ -94,9 +104,9 @@ double RoomUnderGroupLimits(const std::vector<std::string>& folders, const char*
   double room = HUGE_VAL;
   for (const std::string& folder : folders) {
     double limit = 0;
-    if (!ReadNumber(folder + "/" + limit_name, limit) || limit >= kNoGroupLimit) continue;
+    if (!ReadNumber((folder + "/" + limit_name).c_str(), limit) || limit >= kNoGroupLimit) continue;
     double used = 0;
-    if (!ReadNumber(folder + "/" + usage_name, used)) used = 0;
+    if (!ReadNumber((folder + "/" + usage_name).c_str(), used)) used = 0;
     room = std::fmin(room, used >= limit ? 0 : limit - used);
   }
   return room;
@@ -139,6 +149,8 @@ std::atomic<const MemoryBudget*> budget_set_by_test{nullptr};
 
 void SetMemoryBudgetForTesting(const MemoryBudget* budget) { budget_set_by_test.store(budget); }
 
+MemoryBudget AddressSpaceBudget() { return {AddressSpaceRoom(), kAddressSpace}; }
+
 MemoryBudget CurrentMemoryBudget() {
   if (const MemoryBudget* set = budget_set_by_test.load()) return *set;
   MemoryBudget budget{HalfPhysicalMemory(), kHalfPhysical};
@@ -159,12 +171,16 @@ std::string MemorySizeText(double bytes) {
   return text;
 }
 
+MemoryBudgetError BeyondBudget(const std::string& what, double bytes, const MemoryBudget& budget) {
+  return MemoryBudgetError(what + " needs " + MemorySizeText(bytes) + ", more than the " +
+                           MemorySizeText(budget.bytes) + " (" + budget.limit +
+                           ") that this machine can give");
+}
+
 void RequireWithinBudget(const std::string& what, double bytes) {
   const MemoryBudget budget = CurrentMemoryBudget();
   if (bytes <= budget.bytes) return;
-  throw MemoryBudgetError(what + " needs " + MemorySizeText(bytes) + ", more than the " +
-                          MemorySizeText(budget.bytes) + " (" + budget.limit +
-                          ") that this machine can give");
+  throw BeyondBudget(what, bytes, budget);
 }
 
 }  // namespace taviron

@@ -43,10 +43,20 @@ MemoryBudget CurrentMemoryBudget();
 // goes back to measuring. The module never sets it.
 void SetMemoryBudgetForTesting(const MemoryBudget* budget);
 
+// The room left under the address-space limit alone (unbounded without
+// one): the only limit under which a mapping itself fails, where the others
+// bound what the process may touch. Cheaper to read than the whole budget:
+// one system call without a limit.
+MemoryBudget AddressSpaceBudget();
+
 // Throws MemoryBudgetError "<what> needs <x>, more than the <y> (<limit>)
 // that this machine can give" when bytes is above the current budget; sizes
 // are written in GB, or in MB below one GB.
 void RequireWithinBudget(const std::string& what, double bytes);
+
+// That refusal, of bytes beyond a budget read before: for a caller that
+// decides on a budget it has read itself.
+MemoryBudgetError BeyondBudget(const std::string& what, double bytes, const MemoryBudget& budget);
 
 // Bytes as that text: "1.5 GB", "300 MB".
 std::string MemorySizeText(double bytes);

@@ -12,12 +12,30 @@
 #include <vector>
 
 #include "foundation/memory_budget.h"
+#include "foundation/never_destroyed.h"
+#include "simulator/library_buffer_table.h"
 
 namespace taviron {
 
 extern "C" void scipy_openblas_set_num_threads(int num_threads);
 
+// The entry of the C library that gives the calling thread its block of a
+// module's thread-local storage, allocating it at the thread's first use
+// (the ABI's, which code compiled for the general dynamic model calls).
+struct ThreadStorageIndex {
+  unsigned long module;
+  unsigned long offset;
+};
+extern "C" void* __tls_get_addr(ThreadStorageIndex* index);
+
 namespace {
+
+// What the guards read of the opened library: its table of buffers, and
+// the number of its block of thread-local storage (0: it has none).
+struct LibraryInternals {
+  LibraryBufferTable table;
+  size_t storage_module = 0;
+};
 
 #define TAVIRON_SYMBOL_TEXT(name) TAVIRON_SYMBOL_TEXT_OF(name)
 #define TAVIRON_SYMBOL_TEXT_OF(name) #name
@@ -63,7 +81,8 @@ void* OpenFromOwnSearchPath(const char* file) {
 // kept to one processor (its own set of processors is given back right
 // after), which leaves OpenBLAS without a pool. The library is found beside
 // the module through the module's run path (cmake/TavironLapack.cmake).
-LapackRoutines OpenLibrary() {
+// `internals` receives what the guards read of the opened library.
+LapackRoutines OpenLibrary(LibraryInternals& internals) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   bool narrowed = false;
@@ -104,6 +123,8 @@ LapackRoutines OpenLibrary() {
   // A library that the process had loaded before keeps its pool, but runs
   // these decompositions in the calling thread all the same.
   set_threads(1);
+  internals.table = LibraryBufferTable::Find(library);
+  if (dlinfo(library, RTLD_DI_TLS_MODID, &internals.storage_module) != 0) internals.storage_module = 0;
   return routines;
 }
 
@@ -115,23 +136,72 @@ LapackRoutines OpenLibrary() {
 enum class MissingNotice { kNone, kPending, kTaken };
 std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
 
-// What opening the library maps (its code, and the buffers it sets up
-// while it starts, where it ends the process when it cannot have them),
-// with a margin.
+// What opening the library maps, with a margin: its code (24 MB) and the
+// first buffer of its table (32 MB), which it takes as it starts and keeps:
+// the first call maps another.
 constexpr double kLibraryOpening = 128.0 * 1024 * 1024;
 
-// The library's buffer for one thread (32 MB), with a margin.
-constexpr double kLibraryThreadBuffer = 64.0 * 1024 * 1024;
-std::atomic<int> first_calls_under_way{0};
-thread_local bool library_buffer_held = false;
+// A new buffer of the library's table: 32 MB, mapped whole. A decision to
+// let the library map buffers keeps as much again free, for what other
+// threads map before the library does.
+constexpr double kLibraryBuffer = 32.0 * 1024 * 1024;
+constexpr double kLibraryBufferMargin = 32.0 * 1024 * 1024;
+
+// A thread's storage for the library's thread-local variables (144 KB),
+// with a margin.
+constexpr double kLibraryThreadStorage = 1024.0 * 1024;
+
+// Whether the library was opened: not yet (never tried, or refused for
+// lack of room), open, or missing (nothing left to open).
+enum class Opening { kNotYet, kOpen, kMissing };
+std::atomic<Opening> opening{Opening::kNotYet};
+
+// Read once the library is open. Without its table of buffers every call
+// counts as one that may make the library map a buffer.
+LibraryInternals library_internals;
+
+// Allocates the calling thread's block of the library's thread-local
+// storage now, where the library would at its first use of it; false when
+// the library has none.
+bool ClaimLibraryThreadStorage() {
+  if (library_internals.storage_module == 0) return false;
+  ThreadStorageIndex index{library_internals.storage_module, 0};
+  __tls_get_addr(&index);
+  return true;
+}
+
+// The seats of the library's calls; made by the first guard, once the
+// library is open, so that the buffers it mapped as it started are its own.
+// Only a mapping can fail for lack of room, and only under the address-space
+// limit: the room is read there alone, which costs a system call without one.
+LibrarySeats& Seats() {
+  static NeverDestroyed<LibrarySeats> seats(
+      LibrarySeats::Sizes{kLibraryBuffer, kLibraryBufferMargin, kLibraryThreadStorage},
+      &AddressSpaceBudget, [] { return library_internals.table.Mapped(); },
+      &ClaimLibraryThreadStorage);
+  return seats.get();
+}
+
+// Whether this thread has called the library, and so has its storage for
+// the library's thread-local variables; how many guards it holds.
+thread_local bool thread_storage_held = false;
+thread_local int guards_held = 0;
 
 }  // namespace
 
 const LapackRoutines& LapackLibrary() {
   static const LapackRoutines routines = [] {
     RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
-    LapackRoutines opened = OpenLibrary();
-    if (opened.zgesdd == nullptr) missing_notice.store(MissingNotice::kPending);
+    LapackRoutines opened = OpenLibrary(library_internals);
+    if (opened.zgesdd == nullptr) {
+      // A library that could not be mapped, since other threads took the
+      // room meanwhile, is refused as it would have been a moment before,
+      // and tried again later; only one that cannot be found or used is
+      // missing.
+      RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+      missing_notice.store(MissingNotice::kPending);
+    }
+    opening.store(opened.zgesdd == nullptr ? Opening::kMissing : Opening::kOpen);
     return opened;
   }();
   return routines;
@@ -144,25 +214,33 @@ bool TakeLapackMissingNotice() {
   return missing_notice.compare_exchange_strong(pending, MissingNotice::kTaken);
 }
 
-LibraryCallGuard::LibraryCallGuard()
-    : counted_(!library_buffer_held), unwinding_(std::uncaught_exceptions()) {
-  if (!counted_) return;
-  const int under_way = first_calls_under_way.fetch_add(1) + 1;
-  try {
-    RequireWithinBudget("The buffer of the linear algebra library",
-                        under_way * kLibraryThreadBuffer);
-  } catch (...) {
-    first_calls_under_way.fetch_sub(1);
-    throw;
+double LibraryRoomStillNeeded() {
+  switch (opening.load()) {
+    case Opening::kMissing:
+      return 0;
+    case Opening::kNotYet:
+      return kLibraryOpening + kLibraryBuffer + kLibraryBufferMargin;
+    case Opening::kOpen:
+      break;
   }
+  return Seats().buffers() == 0 ? kLibraryBuffer + kLibraryBufferMargin : 0;
+}
+
+double LibraryThreadStorageRoom() { return kLibraryThreadStorage; }
+
+LibraryCallGuard::LibraryCallGuard()
+    : outermost_(guards_held == 0), unwinding_(std::uncaught_exceptions()) {
+  if (outermost_) ticket_ = Seats().Enter(!thread_storage_held);
+  thread_storage_held = thread_storage_held || ticket_.thread_claimed;
+  ++guards_held;
 }
 
 LibraryCallGuard::~LibraryCallGuard() {
-  if (!counted_) return;
-  first_calls_under_way.fetch_sub(1);
-  // A call that threw before it reached the library took no buffer.
-  if (std::uncaught_exceptions() == unwinding_) library_buffer_held = true;
+  --guards_held;
+  if (!outermost_) return;
+  Seats().Leave(ticket_);
+  // A call that threw before it reached the library allocated nothing.
+  if (std::uncaught_exceptions() == unwinding_) thread_storage_held = true;
 }
 
 }  // namespace taviron
-

@@ -12,6 +12,8 @@
 #define LAPACK_GLOBAL(lcname, UCNAME) scipy_##lcname##_
 #include <lapack.h>
 
+#include "simulator/library_seats.h"
+
 namespace taviron {
 
 // The library's complex matrix product C := alpha op(A) op(B) + beta C
@@ -57,12 +59,26 @@ const char* LapackLibraryFile();
 // ever after: the program is told once.
 bool TakeLapackMissingNotice();
 
-// OpenBLAS takes a buffer of its own for a thread the first time that thread
-// calls into it, and ends the process when it cannot have one. Every call
-// into the library is made while a guard lives: a thread's first call goes
-// ahead only when the process has room for that buffer (MemoryBudgetError
-// otherwise), counted once for each first call under way at the same time
-// so that two threads do not count the same room.
+// What the library still needs before a run can call it: its opening,
+// while it is not open, and a first buffer, while it has none. A run keeps
+// that much room free when it starts threads of its own.
+double LibraryRoomStillNeeded();
+
+// What a thread's first call into the library maps: the C library's
+// storage for the library's thread-local variables, with a margin.
+double LibraryThreadStorageRoom();
+
+// Every call into the library is made while a guard lives. The library
+// (built without its per-thread allocator) keeps one table of buffers for
+// all threads and maps a new one when more of its routines hold one at once
+// than ever before; it ends the process when that mapping, or a thread's
+// storage for its thread-local variables, cannot be had. The guards admit
+// the calls (library_seats.h): at once while the table has a free buffer
+// for each call inside, else only with room for every buffer the library
+// could then map, waiting for another call to leave otherwise;
+// MemoryBudgetError when there is nobody to wait for, or no room for a
+// thread's first call. A guard made while the same thread holds one already
+// is admitted with it: a thread makes one call at a time.
 class LibraryCallGuard {
  public:
   LibraryCallGuard();
@@ -71,8 +87,9 @@ class LibraryCallGuard {
   LibraryCallGuard& operator=(const LibraryCallGuard&) = delete;
 
  private:
-  bool counted_;
-  int unwinding_;
+  const bool outermost_;
+  const int unwinding_;
+  LibrarySeats::Ticket ticket_;
 };
 
 }  // namespace taviron

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "foundation/memory_budget.h"
+#include "foundation/thread_storage.h"
+#include "simulator/lapack_library.h"
 
 namespace taviron {
 
@@ -44,27 +46,36 @@ ShotLoop::ShotLoop(const MpsState& start, const GateRecordList& records, int32_t
 
 namespace {
 
-// Whether the shot threads may be started now, if they have not been: a
-// thread that starts short of memory can end the process as it first
-// touches its thread-local storage (foundation/thread_storage.h), so they
-// start only with room for each (its stack, its allocator arena and that
-// storage, with a margin); without it the shots run here, and a later run
-// with room starts them.
-bool RoomToStartThreads() {
-  constexpr double kRoomPerThread = 128.0 * 1024 * 1024;
-  return ShotThreadPool::Started() ||
-         CurrentMemoryBudget().bytes >= kRoomPerThread * ShotThreadPool::ProcessorLimit();
+// Whether one more shot thread may start: a thread that starts short of
+// memory can end the process as it first touches its thread-local storage
+// (foundation/thread_storage.h), and each thread that starts takes room that
+// the run may need for the linear algebra library. So a thread starts only
+// with room for all it maps (its stack, its allocator arena, its storage for
+// the library) beyond what the library still needs before the run can call
+// it (its opening, a first buffer). A run short of room runs on fewer
+// threads, down to its own; a later run with more room starts more.
+bool RoomForOneMoreThread() {
+  const double need = ThreadStartRoom() + LibraryThreadStorageRoom() + LibraryRoomStillNeeded();
+  return CurrentMemoryBudget().bytes >= need;
+}
+
+// The shot threads to run on: the pool, with as many threads as the room
+// allows up to the processors the process may use; nullptr when that is
+// fewer than two (the run's own thread does as well).
+ShotThreadPool* ShotThreads() {
+  const int processors = ShotThreadPool::ProcessorLimit();
+  if (processors < 2) return nullptr;
+  ShotThreadPool& pool = ShotThreadPool::Instance();
+  int threads = pool.thread_count();
+  if (threads < processors) threads = pool.StartThreads(processors, &RoomForOneMoreThread);
+  return threads > 1 ? &pool : nullptr;
 }
 
 }  // namespace
 
 std::unique_ptr<MpsState> ShotLoop::Run(const ShotSink& append) {
-  ShotThreadPool* pool = nullptr;
-  if (chunk_count_ > 1 && ShotThreadPool::ProcessorLimit() > 1 && RoomToStartThreads() &&
-      ShotThreadPool::Instance().thread_count() > 1) {
-    pool = &ShotThreadPool::Instance();
-    if (!pool->Offer(*this)) pool = nullptr;
-  }
+  ShotThreadPool* pool = chunk_count_ > 1 ? ShotThreads() : nullptr;
+  if (pool && !pool->Offer(*this)) pool = nullptr;
   if (pool) {
     // Taken off offer however HandOn ends: the threads inside use this loop.
     struct Withdrawal {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <system_error>
+#include <exception>
 
 #include "foundation/fork_lock_registry.h"
 #include "foundation/never_destroyed.h"
@@ -38,19 +38,13 @@ ShotThreadPool& ShotThreadPool::Instance() {
   PoolRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.creation);
   if (!registry.pool) {
-    registry.pool = new ShotThreadPool(ProcessorLimit());
+    registry.pool = new ShotThreadPool();
     // Registered once per process; a child made by fork inherits it.
     if (!registry.stop_registered) {
       registry.stop_registered = std::atexit(&ShotThreadPool::StopAtExit) == 0;
     }
   }
   return *registry.pool;
-}
-
-bool ShotThreadPool::Started() {
-  PoolRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.creation);
-  return registry.pool != nullptr;
 }
 
 int ShotThreadPool::ProcessorLimit() {
@@ -63,15 +57,39 @@ int ShotThreadPool::ProcessorLimit() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-ShotThreadPool::ShotThreadPool(int threads) : owner_(getpid()) {
-  threads_.reserve(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) {
+ShotThreadPool::ShotThreadPool() : owner_(getpid()) {}
+
+int ShotThreadPool::StartThreads(int wanted, const std::function<bool()>& room_for_one_more) {
+  std::lock_guard<std::mutex> one_at_a_time(starting_);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_ || static_cast<int>(threads_.size()) >= wanted) break;
+    }
+    if (!room_for_one_more()) break;
+    std::thread thread;
     try {
-      threads_.push_back(StartThreadWithClaimedStorage([this] { ThreadLoop(); }));
-    } catch (const std::system_error&) {
+      {
+        // The handle's place first: a started thread whose handle could not
+        // be kept would end the process.
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.reserve(threads_.size() + 1);
+      }
+      thread = StartThreadWithClaimedStorage([this] { ThreadLoop(); });
+    } catch (const std::exception&) {
       break;  // fewer threads; with none, callers run their shots themselves
     }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_) {
+      // Stopped meanwhile: the new thread sees it and ends at once.
+      wake_.notify_all();
+      lock.unlock();
+      thread.join();
+      break;
+    }
+    threads_.push_back(std::move(thread));
   }
+  return thread_count();
 }
 
 void ShotThreadPool::StopAtExit() {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -33,19 +34,17 @@ class PoolWork {
 // fewest threads share, so that jobs running side by side share the
 // threads. The threads never touch Python.
 //
-// The pool of a process starts at the first call of Instance, which returns
-// once each thread has claimed its storage (foundation/thread_storage.h).
-// It stops when
-// the process exits (std::atexit): each thread finishes the piece of work
+// The pool of a process is made at the first call of Instance, without
+// threads; StartThreads adds them, one at a time while the room allows, up
+// to the processors the process may use, each returning once it has claimed
+// its storage (foundation/thread_storage.h). It stops when the process exits (std::atexit): each thread finishes the piece of work
 // it is in and ends, and is joined; work still on offer is told through
 // PoolStopping. A child made by fork never touches its parent's pool (whose
 // threads it does not have) and starts a pool of its own when it needs one.
 class ShotThreadPool {
  public:
-  // The pool of this process, started on first use.
+  // The pool of this process, made on first use.
   static ShotThreadPool& Instance();
-  // Whether this process has started its pool.
-  static bool Started();
   // The number of processors this process may run on (its affinity mask),
   // at least 1.
   static int ProcessorLimit();
@@ -60,6 +59,12 @@ class ShotThreadPool {
   // Takes work off offer: no thread joins it any more. Returns once every
   // thread inside it has left.
   void Withdraw(PoolWork& work);
+
+  // Starts threads, one at a time, until the pool has `wanted` or
+  // room_for_one_more says no (or a thread cannot start); returns how many
+  // the pool has. Threads are never taken away, so a later call with more
+  // room may add more. Calls wait for one another.
+  int StartThreads(int wanted, const std::function<bool()>& room_for_one_more);
 
   int thread_count() const;
   // The most threads that were inside work at one time since the pool
@@ -77,7 +82,7 @@ class ShotThreadPool {
     bool withdrawn = false;
   };
 
-  explicit ShotThreadPool(int threads);
+  ShotThreadPool();
   ~ShotThreadPool() = delete;  // a pool is never destroyed, see Instance
 
   void ThreadLoop();
@@ -88,6 +93,7 @@ class ShotThreadPool {
   void Stop();
 
   const pid_t owner_;  // the process whose threads these are
+  std::mutex starting_;  // held by StartThreads, outside mutex_
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // threads: work offered, or stop
   std::condition_variable left_;  // Withdraw: a thread left some work

@@ -64,20 +64,69 @@ class CrowdWork : public PoolWork {
   std::atomic<int> done_{0};
 };
 
+bool Always() { return true; }
+
+// The pool of the process, with a thread per processor it may use.
+ShotThreadPool& FullPool() {
+  ShotThreadPool& pool = ShotThreadPool::Instance();
+  pool.StartThreads(ShotThreadPool::ProcessorLimit(), &Always);
+  return pool;
+}
+
+// Returns once every thread of the pool has started and waits for work, as
+// each must before a fork: a thread still starting may hold a lock of the
+// allocator, which the sanitizers' allocators do not take across fork as
+// the C library's does, and the child would wait for it for ever.
+void AwaitIdle(const ShotThreadPool& pool) {
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  while (pool.idle_threads() < pool.thread_count()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "pool threads never all waiting";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 TEST(ShotThreadPoolTest, HasAThreadPerProcessorThisProcessMayUse) {
   cpu_set_t set;
   CPU_ZERO(&set);
   ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
   EXPECT_EQ(ShotThreadPool::ProcessorLimit(), CPU_COUNT(&set));
-  EXPECT_EQ(ShotThreadPool::Instance().thread_count(), ShotThreadPool::ProcessorLimit());
+  EXPECT_EQ(FullPool().thread_count(), ShotThreadPool::ProcessorLimit());
   EXPECT_EQ(&ShotThreadPool::Instance(), &ShotThreadPool::Instance());
+  // Asked again, it starts none beyond them.
+  EXPECT_EQ(FullPool().thread_count(), ShotThreadPool::ProcessorLimit());
+}
+
+// A pool starts threads one at a time while the room allows, keeps them,
+// and starts more when asked again with more room: in a child made by fork,
+// whose pool starts empty.
+TEST(ShotThreadPoolTest, StartsAsManyThreadsAsTheRoomAllowsAndMoreLater) {
+  AwaitIdle(FullPool());  // the parent's, which the child does not have
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    alarm(300);  // a hang ends the child by a signal
+    ShotThreadPool& pool = ShotThreadPool::Instance();
+    const int before = ThreadCount();
+    int asked = 0;
+    const auto room_for_two = [&asked] { return ++asked <= 2; };
+    const bool empty = pool.thread_count() == 0;
+    const bool two = pool.StartThreads(8, room_for_two) == 2 && asked == 3;
+    const bool none_without_room = pool.StartThreads(8, [] { return false; }) == 2;
+    const bool none_beyond_wanted = pool.StartThreads(2, &Always) == 2;
+    const bool more_later = pool.StartThreads(5, &Always) == 5 && ThreadCount() == before + 5;
+    _exit(empty && two && none_without_room && none_beyond_wanted && more_later ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Callers on several threads offer work at once, together wanting far more
 // threads than the pool has: every pool thread is inside work at one time,
 // never more, and no thread is made beyond the pool's and the callers'.
 TEST(ShotThreadPoolTest, WorkOfManyCallersKeepsEveryThreadBusyWithoutMore) {
-  ShotThreadPool& pool = ShotThreadPool::Instance();
+  ShotThreadPool& pool = FullPool();
   const int threads = pool.thread_count();
   const int callers = 3;
   const int before = ThreadCount();
@@ -104,21 +153,13 @@ TEST(ShotThreadPoolTest, WorkOfManyCallersKeepsEveryThreadBusyWithoutMore) {
 // A child made by fork has none of its parent's threads: it starts a pool of
 // its own, which runs its work.
 TEST(ShotThreadPoolTest, AForkedChildStartsAPoolOfItsOwn) {
-  ShotThreadPool& parent = ShotThreadPool::Instance();
-  // Every parent thread has started and is waiting for work before the
-  // fork: a thread still starting may hold a lock of the allocator, which
-  // the sanitizers' allocators do not take across fork as the C library's
-  // does, and the child would wait for it for ever.
-  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-  while (parent.idle_threads() < parent.thread_count()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "pool threads never all waiting";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ShotThreadPool& parent = FullPool();
+  AwaitIdle(parent);
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
     alarm(300);  // a hang ends the child by a signal
-    ShotThreadPool& own = ShotThreadPool::Instance();
+    ShotThreadPool& own = FullPool();
     Crowd crowd;
     crowd.target = own.thread_count();
     CrowdWork work(crowd, own.thread_count());

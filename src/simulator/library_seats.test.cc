@@ -1,0 +1,281 @@
+#include "simulator/library_seats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/testing/forked_child.h"
+
+namespace taviron {
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024;
+constexpr double kBuffer = 32 * kMiB;
+constexpr LibrarySeats::Sizes kSizes{kBuffer, 32 * kMiB, 1 * kMiB};
+
+// A library with one table of buffers for all threads, as library_seats.h
+// describes it, and the room of a process under an address-space limit,
+// which each buffer it maps takes. It keeps `own` buffers taken for good,
+// as the real one keeps the one it takes as it starts. A mapping without
+// room is the end of the real process; here it is counted.
+class FakeLibrary {
+ public:
+  FakeLibrary(int own, double room) : used_(static_cast<size_t>(own), true), room_(room) {}
+
+  // One call: `parts` routines, each holding a buffer for a moment, with
+  // stretches between them that hold none.
+  void Call(int parts) {
+    for (int part = 0; part < parts; ++part) {
+      const size_t slot = Take();
+      std::this_thread::yield();
+      Give(slot);
+      std::this_thread::yield();
+    }
+  }
+
+  // The room left, as the seats read it.
+  MemoryBudget Room() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return MemoryBudget{room_, "the room left under the address-space limit"};
+  }
+  void SetRoom(double room) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    room_ = room;
+  }
+  int Mapped() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(used_.size());
+  }
+  int MappedWithoutRoom() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mapped_without_room_;
+  }
+  // A new buffer, as a call that found none free maps.
+  void MapOne() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    MapLocked();
+  }
+
+ private:
+  size_t Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto free = std::find(used_.begin(), used_.end(), false);
+    const size_t slot = static_cast<size_t>(free - used_.begin());
+    if (free == used_.end()) MapLocked();
+    used_[slot] = true;
+    return slot;
+  }
+  void Give(size_t slot) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    used_[slot] = false;
+  }
+  void MapLocked() {
+    if (room_ < kBuffer) ++mapped_without_room_;
+    room_ -= kBuffer;
+    used_.push_back(false);
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<bool> used_;
+  double room_;
+  int mapped_without_room_ = 0;
+};
+
+LibrarySeats SeatsOf(FakeLibrary& library) {
+  return LibrarySeats(
+      kSizes, [&library] { return library.Room(); }, [&library] { return library.Mapped(); });
+}
+
+// A library that has mapped `free` buffers for calls beyond its own, with
+// `room` left, and the seats of its calls.
+struct FreeBuffers {
+  FreeBuffers(int free, double room) : library(1, 1e12), seats(SeatsOf(library)) {
+    for (int i = 0; i < free; ++i) library.MapOne();
+    library.SetRoom(room);
+  }
+  FakeLibrary library;
+  LibrarySeats seats;
+};
+
+std::string RefusalOf(LibrarySeats& seats, bool first_of_thread) {
+  try {
+    seats.Enter(first_of_thread);
+  } catch (const MemoryBudgetError& error) {
+    return error.what();
+  }
+  return "admitted";
+}
+
+// Threads make calls whose routines take buffers with stretches between
+// them, as a decomposition does; whatever the room, the library never maps a
+// buffer without it, every call ends (nobody waits for ever), and calls are
+// refused only while none is inside.
+TEST(LibrarySeatsTest, TheLibraryNeverMapsABufferWithoutRoom) {
+  struct Case {
+    double room;
+    int most_buffers;  // that the room lets the library map for the calls
+  };
+  const Case cases[] = {{200 * kMiB, 5}, {100 * kMiB, 2}, {70 * kMiB, 1}, {40 * kMiB, 0}};
+  for (const Case& c : cases) {
+    FakeLibrary library(1, c.room);
+    LibrarySeats seats = SeatsOf(library);
+    std::atomic<int> done{0}, refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        std::mt19937 random(static_cast<unsigned>(t));
+        for (int call = 0; call < 200; ++call) {
+          LibrarySeats::Ticket ticket;
+          try {
+            ticket = seats.Enter(call == 0);
+          } catch (const MemoryBudgetError&) {
+            ++refused;
+            continue;
+          }
+          library.Call(1 + static_cast<int>(random() % 4));
+          seats.Leave(ticket);
+          ++done;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(library.MappedWithoutRoom(), 0) << c.room;
+    EXPECT_LE(library.Mapped() - 1, c.most_buffers) << c.room;
+    EXPECT_EQ(done + refused, 8 * 200) << c.room;
+    if (c.most_buffers > 0) {
+      EXPECT_EQ(refused, 0) << c.room;  // someone to wait for, or a buffer, every time
+    } else {
+      EXPECT_EQ(done, 0) << c.room;  // no buffer can ever be had
+    }
+    EXPECT_EQ(seats.inside(), 0);
+  }
+}
+
+// With buffers free for every call inside, calls enter without reading the
+// room; beyond them, each needs room for every buffer the library could map,
+// counted afresh with the calls inside: a call short of it waits, and
+// enters once a call has left.
+TEST(LibrarySeatsTest, ACallBeyondTheFreeBuffersNeedsRoomForEveryBufferTheLibraryCouldMap) {
+  FreeBuffers two(2, 3 * kBuffer + 32 * kMiB);
+  LibrarySeats& seats = two.seats;
+  EXPECT_EQ(seats.buffers(), 2);
+  std::vector<LibrarySeats::Ticket> tickets;
+  for (int i = 0; i < 5; ++i) tickets.push_back(seats.Enter(false));  // 2 free, room for 3 more
+  EXPECT_EQ(seats.inside(), 5);
+  std::atomic<bool> sixth_in{false};
+  std::thread sixth([&] {
+    const LibrarySeats::Ticket ticket = seats.Enter(false);
+    sixth_in = true;
+    seats.Leave(ticket);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(sixth_in.load());  // no room for a fourth buffer
+  seats.Leave(tickets.back());
+  sixth.join();
+  EXPECT_TRUE(sixth_in.load());
+  for (int i = 0; i < 4; ++i) seats.Leave(tickets[static_cast<size_t>(i)]);
+  EXPECT_EQ(seats.inside(), 0);
+}
+
+// A call that cannot enter waits while another is inside, and enters when
+// it leaves; with nobody inside it is refused.
+TEST(LibrarySeatsTest, ACallShortOfRoomWaitsForOneInsideAndIsRefusedWithNobodyToWaitFor) {
+  FreeBuffers one(1, 10 * kMiB);
+  LibrarySeats& seats = one.seats;
+  const LibrarySeats::Ticket first = seats.Enter(false);
+  std::atomic<bool> second_in{false};
+  std::thread second([&] {
+    const LibrarySeats::Ticket ticket = seats.Enter(false);
+    second_in = true;
+    seats.Leave(ticket);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(second_in.load());  // a second call could make the library map
+  seats.Leave(first);
+  second.join();
+  EXPECT_TRUE(second_in.load());
+  EXPECT_EQ(seats.inside(), 0);
+
+  FakeLibrary empty(1, 10 * kMiB);
+  LibrarySeats none = SeatsOf(empty);
+  EXPECT_EQ(RefusalOf(none, false),
+            "The buffer of the linear algebra library needs 68 MB, more than the 11 MB (the room "
+            "left under the address-space limit) that this machine can give");
+  EXPECT_EQ(none.inside(), 0);
+}
+
+// A thread's first call needs room for its storage, and two first calls
+// inside at once do not count the same room; storage that the seats
+// allocate for the thread as they admit it is counted by the room itself.
+TEST(LibrarySeatsTest, AThreadsFirstCallNeedsRoomForItsStorage) {
+  FreeBuffers two(2, 1.5 * kMiB);
+  LibrarySeats& seats = two.seats;
+  const LibrarySeats::Ticket first = seats.Enter(true);
+  EXPECT_TRUE(first.thread_block);
+  EXPECT_FALSE(first.thread_claimed);
+  EXPECT_EQ(RefusalOf(seats, true),
+            "The thread-local storage of the linear algebra library needs 3 MB, more than the 2 MB "
+            "(the room left under the address-space limit) that this machine can give");
+  const LibrarySeats::Ticket later = seats.Enter(false);  // a thread that has its storage
+  seats.Leave(later);
+  seats.Leave(first);  // its storage is allocated: the room shows it
+  const LibrarySeats::Ticket second = seats.Enter(true);
+  seats.Leave(second);
+  EXPECT_EQ(seats.inside(), 0);
+
+  FakeLibrary library(1, 1.5 * kMiB);
+  int claims = 0;
+  LibrarySeats claiming(
+      kSizes, [&library] { return library.Room(); }, [&library] { return library.Mapped(); },
+      [&claims] { return ++claims > 0; });
+  library.SetRoom(1e12);
+  for (int i = 0; i < 3; ++i) library.MapOne();
+  library.SetRoom(1.5 * kMiB);
+  const LibrarySeats::Ticket claimed = claiming.Enter(true);
+  EXPECT_TRUE(claimed.thread_claimed);
+  EXPECT_FALSE(claimed.thread_block);
+  const LibrarySeats::Ticket another = claiming.Enter(true);  // nothing promised to the first
+  const LibrarySeats::Ticket known = claiming.Enter(false);
+  EXPECT_EQ(claims, 2);
+  for (const LibrarySeats::Ticket& ticket : {claimed, another, known}) claiming.Leave(ticket);
+}
+
+// The buffers mapped when the seats are made are the library's own; the
+// library's later ones are free for calls.
+TEST(LibrarySeatsTest, TheBuffersTheLibraryTookAsItStartedAreNeverFree) {
+  FakeLibrary library(1, 1e12);
+  LibrarySeats seats = SeatsOf(library);
+  EXPECT_EQ(seats.buffers(), 0);
+  library.MapOne();
+  EXPECT_EQ(seats.buffers(), 1);
+}
+
+// A child made by fork while calls were inside has none of them, and the
+// buffers they held stay taken there for good.
+TEST(LibrarySeatsTest, AForkedChildForgetsTheCallsInsideAndTheirBuffers) {
+  FreeBuffers two(2, 10 * kMiB);
+  LibrarySeats& seats = two.seats;
+  const LibrarySeats::Ticket inside = seats.Enter(false);
+  const int status = ExitStatusOfForkedChild([&seats] {
+    if (seats.inside() != 0 || seats.buffers() != 1) return 1;
+    const LibrarySeats::Ticket ticket = seats.Enter(false);  // the one buffer left
+    seats.Leave(ticket);
+    return seats.inside() == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  seats.Leave(inside);
+  EXPECT_EQ(seats.buffers(), 2);
+}
+
+}  // namespace
+
+}  // namespace taviron
