@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/testing/forked_child.h"
 #include "simulator/testing/process_threads.h"
 
 namespace taviron {
@@ -100,6 +101,7 @@ TEST(ShotThreadPoolTest, HasAThreadPerProcessorThisProcessMayUse) {
 // and starts more when asked again with more room: in a child made by fork,
 // whose pool starts empty.
 TEST(ShotThreadPoolTest, StartsAsManyThreadsAsTheRoomAllowsAndMoreLater) {
+  if (kUnderThreadSanitizer) GTEST_SKIP() << "threads in a forked child";
   AwaitIdle(FullPool());  // the parent's, which the child does not have
   const pid_t child = fork();
   ASSERT_NE(child, -1);
