@@ -10,9 +10,10 @@ namespace taviron {
 // measurement maps r onto [lower_bound, upper_bound) of its state.
 using UniformDrawSource = std::function<double()>;
 
-// The seed of a new generator: the non-deterministic random device,
-// exclusive-or'ed with (system clock seconds since the epoch + steady clock
-// microseconds) modulo 2^32.
+// The seed of a new generator: a word of the non-deterministic random device
+// (read once per thread, the words after the first drawn from a generator
+// it seeds), exclusive-or'ed with (system clock seconds since the epoch +
+// steady clock microseconds) modulo 2^32.
 uint32_t MakeMeasurementSeed();
 
 // A Mersenne Twister generator seeded once with MakeMeasurementSeed, drawn
