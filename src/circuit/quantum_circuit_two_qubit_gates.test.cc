@@ -16,6 +16,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/gate_matrix_constants.h"
 #include "foundation/gate_name_table.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 
