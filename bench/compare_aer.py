@@ -99,6 +99,25 @@ def qft(n):
     return n, ops, None
 
 
+def long_range_cx(n, layers, seed, gates=3):
+    """Random u rotations on every qubit, then cx gates between qubits far
+    apart (a quarter of the chain or more), which the simulator brings
+    together by swaps: the bonds on the way reach 16 to 64, so the splits
+    meet the matrices of sides 32 to 128 on both sides of the Jacobi SVD's
+    largest side."""
+    rng = np.random.default_rng(seed)
+    ops = []
+    for _ in range(layers):
+        for q in range(n):
+            theta, phi, lam = (float(x) for x in rng.uniform(0.0, 2.0 * math.pi, 3))
+            ops.append(("u", q, theta, phi, lam))
+        for _ in range(gates):
+            a = int(rng.integers(0, n - n // 4))
+            b = int(rng.integers(a + n // 4, n))
+            ops.append(("cx", a, b))
+    return n, ops, None
+
+
 # Dynamic circuits: their shots cannot all be drawn from one final state.
 
 

@@ -5,6 +5,8 @@
 //
 //   taviron_bench [repetitions [name]]    (only the workloads whose name contains `name`;
 //                                          "svd": only the timings of the decompositions;
+//                                          "crossover": the decompositions on both sides of
+//                                          the Jacobi SVD's largest side;
 //                                          "snapshot": only the cost of a run's snapshot)
 #include <algorithm>
 #include <chrono>
@@ -237,13 +239,37 @@ Eigen::MatrixXcd Gaussian(Eigen::Index rows, Eigen::Index cols, std::mt19937& rn
   return m / m.norm();
 }
 
-// Microseconds per decomposition of each routine on matrices of the shapes
-// the splits meet: the two-site matrix 2D x 2D and the one-site ones 2D x D
-// and D x 2D, with equal values, with values falling tenfold every second
-// one (as the Schmidt values of a weakly entangled bond do) and with the
-// values of a Gaussian matrix. The Gram route forms the vectors of the
-// values a split keeps only (s^2 > 1e-8), as the splits call it.
-void TimeDecompositions() {
+// The shapes the splits meet for each bond D of `bonds`: the two-site
+// matrix 2D x 2D and the one-site ones 2D x D and D x 2D.
+std::vector<std::pair<Eigen::Index, Eigen::Index>> SplitShapes(std::initializer_list<Eigen::Index> bonds) {
+  std::vector<std::pair<Eigen::Index, Eigen::Index>> shapes;
+  for (Eigen::Index d : bonds) {
+    for (const auto& shape : {std::make_pair(2 * d, 2 * d), std::make_pair(2 * d, d), std::make_pair(d, 2 * d)}) {
+      if (shape.first * shape.second >= 2) shapes.push_back(shape);
+    }
+  }
+  return shapes;
+}
+
+// The shapes on both sides of the crossover between the Jacobi SVD and the
+// Gram route (kSmallSvdMaxSide): square sides from 24 to 40, and the
+// two-site matrices of unequal bonds, 2 Dl x 2 Dr, whose short side crosses it.
+std::vector<std::pair<Eigen::Index, Eigen::Index>> CrossoverShapes() {
+  std::vector<std::pair<Eigen::Index, Eigen::Index>> shapes;
+  for (Eigen::Index side : {24, 28, 30, 31, 32, 33, 34, 36, 40}) shapes.push_back({side, side});
+  for (const auto& shape : {std::make_pair(32, 64), std::make_pair(64, 32), std::make_pair(32, 48),
+                            std::make_pair(24, 64), std::make_pair(28, 56), std::make_pair(36, 72)}) {
+    shapes.push_back(shape);
+  }
+  return shapes;
+}
+
+// Microseconds per decomposition of each routine on matrices of `shapes`,
+// with equal values, with values falling tenfold every second one (as the
+// Schmidt values of a weakly entangled bond do) and with the values of a
+// Gaussian matrix. The Gram route forms the vectors of the values a split
+// keeps only (s^2 > 1e-8), as the splits call it.
+void TimeDecompositions(const std::vector<std::pair<Eigen::Index, Eigen::Index>>& shapes) {
   using Routine = bool (*)(const Eigen::MatrixXcd&, Eigen::MatrixXcd&, std::vector<double>&, Eigen::MatrixXcd&);
   const Routine eigen_jacobi = [](const Eigen::MatrixXcd& m, Eigen::MatrixXcd& u, std::vector<double>& s,
                                   Eigen::MatrixXcd& vt) {
@@ -268,43 +294,39 @@ void TimeDecompositions() {
   enum class Values { kEqual, kFalling, kGaussian };
   const char* const value_names[] = {"equal", "falling", "gaussian"};
   std::mt19937 rng(5);
-  for (Eigen::Index d : {1, 2, 4, 8, 12, 16, 24, 32, 48, 64}) {
-    const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{2 * d, 2 * d}, {2 * d, d}, {d, 2 * d}};
-    for (const auto& shape : shapes) {
-      if (shape.first * shape.second < 2) continue;
-      for (Values values : {Values::kEqual, Values::kFalling, Values::kGaussian}) {
-        std::vector<Eigen::MatrixXcd> matrices;
-        for (int i = 0; i < 16; ++i) {
-          matrices.push_back(values == Values::kGaussian
-                                 ? Gaussian(shape.first, shape.second, rng)
-                                 : WithDecayingValues(shape.first, shape.second,
-                                                      values == Values::kEqual ? 1.0 : std::sqrt(0.1), rng));
-        }
-        double micros[kRoutines];
-        for (int r = 0; r < kRoutines; ++r) {
-          Eigen::MatrixXcd u, vt;
-          std::vector<double> s;
-          const Eigen::Index side = std::min(shape.first, shape.second);
-          // Eigen's Jacobi SVD takes seconds on the largest shapes.
-          if (std::string(routines[r].name) == "eigen-jacobi" && side > 32) {
-            micros[r] = 0.0;
-            continue;
-          }
-          const int calls = std::max(32, static_cast<int>(200000 / (shape.first * shape.second * side)));
-          double best = 1e300;
-          for (int round = 0; round < 3; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < calls; ++i) routines[r].run(matrices[static_cast<size_t>(i) % matrices.size()], u, s, vt);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-          }
-          micros[r] = best * 1e6 / calls;
-        }
-        char shape_text[32];
-        std::snprintf(shape_text, sizeof shape_text, "%ldx%ld", static_cast<long>(shape.first),
-                      static_cast<long>(shape.second));
-        std::printf("%-8s %-10s %12.2f %12.2f %12.2f %14.2f\n", shape_text, value_names[static_cast<int>(values)],
-                    micros[0], micros[1], micros[2], micros[3]);
+  for (const auto& shape : shapes) {
+    for (Values values : {Values::kEqual, Values::kFalling, Values::kGaussian}) {
+      std::vector<Eigen::MatrixXcd> matrices;
+      for (int i = 0; i < 16; ++i) {
+        matrices.push_back(values == Values::kGaussian
+                               ? Gaussian(shape.first, shape.second, rng)
+                               : WithDecayingValues(shape.first, shape.second,
+                                                    values == Values::kEqual ? 1.0 : std::sqrt(0.1), rng));
       }
+      double micros[kRoutines];
+      for (int r = 0; r < kRoutines; ++r) {
+        Eigen::MatrixXcd u, vt;
+        std::vector<double> s;
+        const Eigen::Index side = std::min(shape.first, shape.second);
+        // Eigen's Jacobi SVD takes seconds on the largest shapes.
+        if (std::string(routines[r].name) == "eigen-jacobi" && side > 32) {
+          micros[r] = 0.0;
+          continue;
+        }
+        const int calls = std::max(32, static_cast<int>(200000 / (shape.first * shape.second * side)));
+        double best = 1e300;
+        for (int round = 0; round < 3; ++round) {
+          const auto start = std::chrono::steady_clock::now();
+          for (int i = 0; i < calls; ++i) routines[r].run(matrices[static_cast<size_t>(i) % matrices.size()], u, s, vt);
+          best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        micros[r] = best * 1e6 / calls;
+      }
+      char shape_text[32];
+      std::snprintf(shape_text, sizeof shape_text, "%ldx%ld", static_cast<long>(shape.first),
+                    static_cast<long>(shape.second));
+      std::printf("%-8s %-10s %12.2f %12.2f %12.2f %14.2f\n", shape_text, value_names[static_cast<int>(values)],
+                  micros[0], micros[1], micros[2], micros[3]);
     }
   }
 }
@@ -344,7 +366,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(w.circuit->num_qubits()), w.circuit->gates().size(), w.shots,
                 best * 1e3, best * 1e6 / w.shots, distinct, decompositions);
   }
-  if (only.empty() || only == "svd") TimeDecompositions();
+  if (only.empty() || only == "svd") TimeDecompositions(SplitShapes({1, 2, 4, 8, 12, 16, 24, 32, 48, 64}));
+  if (only == "crossover") TimeDecompositions(CrossoverShapes());
   if (only.empty() || only == "snapshot") TimeSnapshots();
   return 0;
 }

@@ -4,37 +4,18 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <map>
 
+#include "simulator/decomposition_workspace.h"
 #include "simulator/lapack_library.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
-#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
 namespace {
 
 using Complex = std::complex<double>;
-
-// Storage of one thread, reused from one decomposition to the next.
-struct Workspace {
-  static constexpr ScratchKind kKind = ScratchKind::kGramSvd;
-  MatrixXcd gram;     // the Gram matrix, then its reduction to tridiagonal form
-  MatrixXcd vectors;  // the eigenvectors
-  MatrixXcd images;
-  std::vector<double> eigenvalues;  // the tridiagonal's diagonal, then the eigenvalues
-  std::vector<double> off_diagonal;
-  std::vector<Complex> tau;
-  std::vector<Complex> work;
-  std::vector<double> rwork;
-  std::vector<lapack_int> iwork;
-  // The work sizes (complex, real, integer) for each order met so far.
-  std::map<lapack_int, std::array<lapack_int, 3>> work_sizes;
-};
-
-Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
 
 // The storage of a Gram matrix of a larger order is given back when its
 // decomposition ends: taking it anew costs nothing next to the
@@ -55,7 +36,7 @@ constexpr double kMostUnscaled = 1e100;
 // form, divide and conquer on it, the reduction's reflectors applied to its
 // vectors), without the driver's norm of the matrix, whose complex moduli
 // cost as much as the reduction on the orders met here.
-bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
+bool Eigendecompose(const LapackRoutines& library, GramSvdStorage& ws, LibraryWorkSizes& work_sizes) {
   const lapack_int n = static_cast<lapack_int>(ws.gram.rows());
   const char lower = 'L';
   const char left = 'L';
@@ -66,7 +47,7 @@ bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
   GrowToAtLeast(ws.off_diagonal, n);
   GrowToAtLeast(ws.tau, n);
   ResizeMatrix(ws.vectors, n, n);
-  std::array<lapack_int, 3>& sizes = ws.work_sizes[n];
+  LibraryWorkSizes::Sizes& sizes = work_sizes.Of('h', n, n);
   if (sizes[0] == 0) {
     const lapack_int query = -1;
     Complex reduce = 0.0, solve = 0.0, apply = 0.0;
@@ -118,10 +99,11 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
                          double square_threshold) {
   const LapackRoutines& library = LapackLibrary();
   if (library.zhetrd == nullptr || m.size() == 0 || !m.allFinite()) return 0;
-  Workspace& ws = ThreadWorkspace();
+  const DecompositionScope scope;
+  GramSvdStorage& ws = scope->gram;
   const bool wide = m.rows() <= m.cols();
   const Eigen::Index n = std::min(m.rows(), m.cols());
-  const ReleasedOnFailure<Workspace> release(ws, n > kLargestKeptOrder);
+  const ReleasedOnFailure<GramSvdStorage> release(ws, n > kLargestKeptOrder);
   const Eigen::Index depth = std::max(m.rows(), m.cols());
   ResizeMatrix(ws.gram, n, n);
   {
@@ -135,7 +117,7 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
     const char trans = wide ? 'N' : 'C';
     library.zherk(&lower, &trans, &order, &inner, &one, m.data(), &lda, &zero, ws.gram.data(),
                   &order, 1, 1);
-    if (!Eigendecompose(library, ws)) return 0;
+    if (!Eigendecompose(library, ws, scope->work_sizes)) return 0;
   }
 
   // Values in descending order; the kept ones, at least the leading one.
