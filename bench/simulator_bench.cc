@@ -147,6 +147,27 @@ std::unique_ptr<QuantumCircuit> Monitored(uint64_t n, int depth, uint32_t seed) 
   return qc;
 }
 
+// Layers of random u rotations on every qubit, each followed by `gates` cx
+// between qubits a quarter of the chain or more apart, which the
+// simulator brings together by swaps: the bonds on the way reach 16 to 64,
+// so the splits meet matrices on both sides of the Jacobi SVD's largest
+// side (as bench/compare_aer.py's long-range workloads do).
+std::unique_ptr<QuantumCircuit> LongRangeCx(uint64_t n, int layers, int gates, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> angle(0.0, 2 * kPi);
+  auto qc = std::make_unique<QuantumCircuit>(n, n);
+  for (int layer = 0; layer < layers; ++layer) {
+    for (uint64_t q = 0; q < n; ++q) qc->u(angle(rng), angle(rng), angle(rng), q);
+    for (int g = 0; g < gates; ++g) {
+      const uint64_t a = std::uniform_int_distribution<uint64_t>(0, n - n / 4 - 1)(rng);
+      const uint64_t b = std::uniform_int_distribution<uint64_t>(a + n / 4, n - 1)(rng);
+      qc->cx(a, b);
+    }
+  }
+  for (uint64_t q = 0; q < n; ++q) qc->measure(q, q);
+  return qc;
+}
+
 double RunJobSeconds(const QuantumCircuit& circuit, int shots, size_t& distinct_strings,
                      double& decompositions_per_shot) {
   const uint64_t decompositions = DecompositionCount();
@@ -351,6 +372,8 @@ int main(int argc, char** argv) {
   workloads.push_back({"repetition-59-c3", RepetitionCode(59, 3, 59), 200});
   workloads.push_back({"monitored-16-d20", Monitored(16, 20, 16), 200});
   workloads.push_back({"monitored-20-d20", Monitored(20, 20, 20), 50});
+  workloads.push_back({"long-range-60-l6", LongRangeCx(60, 6, 6, 60), 1});
+  workloads.push_back({"long-range-60-l6b", LongRangeCx(60, 6, 6, 62), 1});
 
   std::printf("%-18s %6s %7s %7s %12s %14s %9s %10s\n", "workload", "qubits", "records", "shots",
               "job ms (min)", "per shot us", "outcomes", "SVDs/shot");

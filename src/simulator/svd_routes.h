@@ -36,11 +36,17 @@ constexpr SvdRouteId kNoFallback = SvdRouteId::kCount;
 
 // The largest short side, and the most elements, of a matrix that the
 // small Jacobi route takes first. Measured on one processor with
-//   taskset -c 3 build/bench/bench/taviron_bench 1 crossover
-// (medians of the table in src/simulator/README.md): at a short side of
-// 32 the Jacobi route is ahead of the Gram route on every value spread the
-// splits meet, from 33 on the Gram route is ahead on the spread-out
-// values of a random circuit's bonds.
+//   cmake -S . -B build/bench -DTAVIRON_BENCH=ON && ninja -C build/bench taviron_bench
+//   taskset -c 3 build/bench/bench/taviron_bench 1 crossover     (each matrix)
+//   taskset -c 3 build/bench/bench/taviron_bench 7 long-range    (whole runs)
+// Per matrix the Gram route is ahead from a side of about 28 on spread-out
+// values (32 x 32: 69 against 84 us, Gaussian 101 against 149 us) and
+// behind on equal ones (81 against 33 us); on the runs that meet these
+// shapes most, a 60-qubit circuit of long-range cx whose swaps give the
+// Jacobi sweeps nearly orthogonal rows, 32 is 3.5 % faster than 31
+// (120.8 against 125.2 ms, medians of 7), and beyond 32 the Jacobi route
+// loses on every value spread but equal values (40 x 40 Gaussian: 276
+// against 171 us). The table of src/simulator/README.md gives the figures.
 constexpr Eigen::Index kSmallSvdMaxSide = 32;
 constexpr Eigen::Index kSmallSvdMaxElements = 2048;
 
