@@ -35,10 +35,10 @@ using Eigen::MatrixXcd;
 // (2008)), which leaves the Jacobi sweeps the rows of R, nearly orthogonal
 // already, and keeps the accuracy of the small values (Demmel and Veselic,
 // SIAM J. Matrix Anal. Appl. 13 (1992)). Without LAPACK's fixed cost per
-// call it takes 1.3 to 15 times less than zgesdd up to a side of 32 (4 x 4:
-// see `taviron_bench 1 svd`; 24 x 24 Gaussian: 67 against 91 us, 32 x 32
-// equal values: 33 against 100 us), measured on one processor
-// (svd_routes.h).
+// call it takes 1.3 to 19 times less than zgesdd up to a side of 31 (2 x 1:
+// 0.06 against 1.16 us; 24 x 24 Gaussian: 76 against 99 us; 31 x 31 equal
+// values: 27 against 87 us), `taviron_bench 1 svd` and `1 crossover` on one
+// processor (svd_routes.h).
 bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt, bool trim);
 inline bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   return SmallThinSvd(m, u, s, vt, true);

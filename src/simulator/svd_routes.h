@@ -36,18 +36,20 @@ constexpr SvdRouteId kNoFallback = SvdRouteId::kCount;
 
 // The largest short side, and the most elements, of a matrix that the
 // small Jacobi route takes first. Measured on one processor with
-//   cmake -S . -B build/bench -DTAVIRON_BENCH=ON && ninja -C build/bench taviron_bench
-//   taskset -c 3 build/bench/bench/taviron_bench 1 crossover     (each matrix)
-//   taskset -c 3 build/bench/bench/taviron_bench 7 long-range    (whole runs)
+//   cmake -S . -B build/bench -G Ninja -DTAVIRON_BENCH=ON && ninja -C build/bench taviron_bench
+//   taskset -c 3 build/bench/bench/taviron_bench 1 crossover        (each matrix)
+//   taskset -c 3 build/bench/bench/taviron_bench 5 brickwork        (whole runs)
+//   taskset -c 3 build/bench/bench/taviron_bench 7 long-range
 // Per matrix the Gram route is ahead from a side of about 28 on spread-out
-// values (32 x 32: 69 against 84 us, Gaussian 101 against 149 us) and
-// behind on equal ones (81 against 33 us); on the runs that meet these
-// shapes most, a 60-qubit circuit of long-range cx whose swaps give the
-// Jacobi sweeps nearly orthogonal rows, 32 is 3.5 % faster than 31
-// (120.8 against 125.2 ms, medians of 7), and beyond 32 the Jacobi route
-// loses on every value spread but equal values (40 x 40 Gaussian: 276
-// against 171 us). The table of src/simulator/README.md gives the figures.
-constexpr Eigen::Index kSmallSvdMaxSide = 32;
+// values (32 x 32 Gaussian: 101 against 149 us) and behind on equal ones
+// (81 against 33 us). On whole runs a limit of 32 makes a random circuit
+// slower (brickwork-16-d10: 976 against 902 ms, medians of 5) and a
+// 60-qubit circuit of long-range cx, whose swaps leave the Jacobi sweeps
+// nearly orthogonal rows, faster (120.8 against 125.2 ms, medians of 7):
+// 31 keeps the random circuits' time, and the long-range one is faster
+// than before the Gram route (219 against 324 ms in Python, see
+// src/simulator/README.md).
+constexpr Eigen::Index kSmallSvdMaxSide = 31;
 constexpr Eigen::Index kSmallSvdMaxElements = 2048;
 
 // m = u diag(s) vt, thin (u r x k, vt k x c, s descending); true when the
