@@ -59,14 +59,21 @@ import numpy as np
 # an x or z on q that runs only when the bit reads 1.
 
 
+def random_u_layer(rng, n):
+    """A u rotation of random angles on each of the n qubits."""
+    ops = []
+    for q in range(n):
+        theta, phi, lam = (float(x) for x in rng.uniform(0.0, 2.0 * math.pi, 3))
+        ops.append(("u", q, theta, phi, lam))
+    return ops
+
+
 def brickwork(n, depth, seed):
     """Random u rotations on every qubit, then cx on even, odd, even... pairs."""
     rng = np.random.default_rng(seed)
     ops = []
     for layer in range(depth):
-        for q in range(n):
-            theta, phi, lam = (float(x) for x in rng.uniform(0.0, 2.0 * math.pi, 3))
-            ops.append(("u", q, theta, phi, lam))
+        ops += random_u_layer(rng, n)
         for q in range(layer % 2, n - 1, 2):
             ops.append(("cx", q, q + 1))
     return n, ops, None
@@ -96,6 +103,23 @@ def qft(n):
             ops.append(("u", target, 0.0, 0.0, -angle / 2))
             ops.append(("cx", control, target))
             ops.append(("u", target, 0.0, 0.0, angle / 2))
+    return n, ops, None
+
+
+def long_range_cx(n, layers, seed, gates=3):
+    """Random u rotations on every qubit, then cx gates between qubits far
+    apart (a quarter of the chain or more), which the simulator brings
+    together by swaps: the bonds on the way reach 16 to 64, so the splits
+    meet the matrices of sides 32 to 128 on both sides of the Jacobi SVD's
+    largest side."""
+    rng = np.random.default_rng(seed)
+    ops = []
+    for _ in range(layers):
+        ops += random_u_layer(rng, n)
+        for _ in range(gates):
+            a = int(rng.integers(0, n - n // 4))
+            b = int(rng.integers(a + n // 4, n))
+            ops.append(("cx", a, b))
     return n, ops, None
 
 
@@ -183,6 +207,7 @@ WORKLOADS = [
     ("teleport-41 x10000", teleportation_chain(41), 10000),
     ("teleport-81 x1000", teleportation_chain(81), 1000),
     ("measured-half-17 d8 x1000", measured_half_way(17, 8, 17), 1000),
+    ("long-range-60 l8 x1", long_range_cx(60, 8, 60, 6), 1),
 ]
 
 DYNAMIC = ("measure", "reset", "x_if", "z_if")

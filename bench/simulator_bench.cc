@@ -5,6 +5,8 @@
 //
 //   taviron_bench [repetitions [name]]    (only the workloads whose name contains `name`;
 //                                          "svd": only the timings of the decompositions;
+//                                          "crossover": the decompositions on both sides of
+//                                          the Jacobi SVD's largest side;
 //                                          "snapshot": only the cost of a run's snapshot)
 #include <algorithm>
 #include <chrono>
@@ -145,6 +147,27 @@ std::unique_ptr<QuantumCircuit> Monitored(uint64_t n, int depth, uint32_t seed) 
   return qc;
 }
 
+// Layers of random u rotations on every qubit, each followed by `gates` cx
+// between qubits a quarter of the chain or more apart, which the
+// simulator brings together by swaps: the bonds on the way reach 16 to 64,
+// so the splits meet matrices on both sides of the Jacobi SVD's largest
+// side (as bench/compare_aer.py's long-range workloads do).
+std::unique_ptr<QuantumCircuit> LongRangeCx(uint64_t n, int layers, int gates, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> angle(0.0, 2 * kPi);
+  auto qc = std::make_unique<QuantumCircuit>(n, n);
+  for (int layer = 0; layer < layers; ++layer) {
+    for (uint64_t q = 0; q < n; ++q) qc->u(angle(rng), angle(rng), angle(rng), q);
+    for (int g = 0; g < gates; ++g) {
+      const uint64_t a = std::uniform_int_distribution<uint64_t>(0, n - n / 4 - 1)(rng);
+      const uint64_t b = std::uniform_int_distribution<uint64_t>(a + n / 4, n - 1)(rng);
+      qc->cx(a, b);
+    }
+  }
+  for (uint64_t q = 0; q < n; ++q) qc->measure(q, q);
+  return qc;
+}
+
 double RunJobSeconds(const QuantumCircuit& circuit, int shots, size_t& distinct_strings,
                      double& decompositions_per_shot) {
   const uint64_t decompositions = DecompositionCount();
@@ -237,13 +260,37 @@ Eigen::MatrixXcd Gaussian(Eigen::Index rows, Eigen::Index cols, std::mt19937& rn
   return m / m.norm();
 }
 
-// Microseconds per decomposition of each routine on matrices of the shapes
-// the splits meet: the two-site matrix 2D x 2D and the one-site ones 2D x D
-// and D x 2D, with equal values, with values falling tenfold every second
-// one (as the Schmidt values of a weakly entangled bond do) and with the
-// values of a Gaussian matrix. The Gram route forms the vectors of the
-// values a split keeps only (s^2 > 1e-8), as the splits call it.
-void TimeDecompositions() {
+// The shapes the splits meet for each bond D of `bonds`: the two-site
+// matrix 2D x 2D and the one-site ones 2D x D and D x 2D.
+std::vector<std::pair<Eigen::Index, Eigen::Index>> SplitShapes(std::initializer_list<Eigen::Index> bonds) {
+  std::vector<std::pair<Eigen::Index, Eigen::Index>> shapes;
+  for (Eigen::Index d : bonds) {
+    for (const auto& shape : {std::make_pair(2 * d, 2 * d), std::make_pair(2 * d, d), std::make_pair(d, 2 * d)}) {
+      if (shape.first * shape.second >= 2) shapes.push_back(shape);
+    }
+  }
+  return shapes;
+}
+
+// The shapes on both sides of the crossover between the Jacobi SVD and the
+// Gram route (kSmallSvdMaxSide): square sides from 24 to 40, and the
+// two-site matrices of unequal bonds, 2 Dl x 2 Dr, whose short side crosses it.
+std::vector<std::pair<Eigen::Index, Eigen::Index>> CrossoverShapes() {
+  std::vector<std::pair<Eigen::Index, Eigen::Index>> shapes;
+  for (Eigen::Index side : {24, 28, 30, 31, 32, 33, 34, 36, 40}) shapes.push_back({side, side});
+  for (const auto& shape : {std::make_pair(32, 64), std::make_pair(64, 32), std::make_pair(32, 48),
+                            std::make_pair(24, 64), std::make_pair(28, 56), std::make_pair(36, 72)}) {
+    shapes.push_back(shape);
+  }
+  return shapes;
+}
+
+// Microseconds per decomposition of each routine on matrices of `shapes`,
+// with equal values, with values falling tenfold every second one (as the
+// Schmidt values of a weakly entangled bond do) and with the values of a
+// Gaussian matrix. The Gram route forms the vectors of the values a split
+// keeps only (s^2 > 1e-8), as the splits call it.
+void TimeDecompositions(const std::vector<std::pair<Eigen::Index, Eigen::Index>>& shapes) {
   using Routine = bool (*)(const Eigen::MatrixXcd&, Eigen::MatrixXcd&, std::vector<double>&, Eigen::MatrixXcd&);
   const Routine eigen_jacobi = [](const Eigen::MatrixXcd& m, Eigen::MatrixXcd& u, std::vector<double>& s,
                                   Eigen::MatrixXcd& vt) {
@@ -268,43 +315,39 @@ void TimeDecompositions() {
   enum class Values { kEqual, kFalling, kGaussian };
   const char* const value_names[] = {"equal", "falling", "gaussian"};
   std::mt19937 rng(5);
-  for (Eigen::Index d : {1, 2, 4, 8, 12, 16, 24, 32, 48, 64}) {
-    const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{2 * d, 2 * d}, {2 * d, d}, {d, 2 * d}};
-    for (const auto& shape : shapes) {
-      if (shape.first * shape.second < 2) continue;
-      for (Values values : {Values::kEqual, Values::kFalling, Values::kGaussian}) {
-        std::vector<Eigen::MatrixXcd> matrices;
-        for (int i = 0; i < 16; ++i) {
-          matrices.push_back(values == Values::kGaussian
-                                 ? Gaussian(shape.first, shape.second, rng)
-                                 : WithDecayingValues(shape.first, shape.second,
-                                                      values == Values::kEqual ? 1.0 : std::sqrt(0.1), rng));
-        }
-        double micros[kRoutines];
-        for (int r = 0; r < kRoutines; ++r) {
-          Eigen::MatrixXcd u, vt;
-          std::vector<double> s;
-          const Eigen::Index side = std::min(shape.first, shape.second);
-          // Eigen's Jacobi SVD takes seconds on the largest shapes.
-          if (std::string(routines[r].name) == "eigen-jacobi" && side > 32) {
-            micros[r] = 0.0;
-            continue;
-          }
-          const int calls = std::max(32, static_cast<int>(200000 / (shape.first * shape.second * side)));
-          double best = 1e300;
-          for (int round = 0; round < 3; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < calls; ++i) routines[r].run(matrices[static_cast<size_t>(i) % matrices.size()], u, s, vt);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-          }
-          micros[r] = best * 1e6 / calls;
-        }
-        char shape_text[32];
-        std::snprintf(shape_text, sizeof shape_text, "%ldx%ld", static_cast<long>(shape.first),
-                      static_cast<long>(shape.second));
-        std::printf("%-8s %-10s %12.2f %12.2f %12.2f %14.2f\n", shape_text, value_names[static_cast<int>(values)],
-                    micros[0], micros[1], micros[2], micros[3]);
+  for (const auto& shape : shapes) {
+    for (Values values : {Values::kEqual, Values::kFalling, Values::kGaussian}) {
+      std::vector<Eigen::MatrixXcd> matrices;
+      for (int i = 0; i < 16; ++i) {
+        matrices.push_back(values == Values::kGaussian
+                               ? Gaussian(shape.first, shape.second, rng)
+                               : WithDecayingValues(shape.first, shape.second,
+                                                    values == Values::kEqual ? 1.0 : std::sqrt(0.1), rng));
       }
+      double micros[kRoutines];
+      for (int r = 0; r < kRoutines; ++r) {
+        Eigen::MatrixXcd u, vt;
+        std::vector<double> s;
+        const Eigen::Index side = std::min(shape.first, shape.second);
+        // Eigen's Jacobi SVD takes seconds on the largest shapes.
+        if (std::string(routines[r].name) == "eigen-jacobi" && side > 32) {
+          micros[r] = 0.0;
+          continue;
+        }
+        const int calls = std::max(32, static_cast<int>(200000 / (shape.first * shape.second * side)));
+        double best = 1e300;
+        for (int round = 0; round < 3; ++round) {
+          const auto start = std::chrono::steady_clock::now();
+          for (int i = 0; i < calls; ++i) routines[r].run(matrices[static_cast<size_t>(i) % matrices.size()], u, s, vt);
+          best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        micros[r] = best * 1e6 / calls;
+      }
+      char shape_text[32];
+      std::snprintf(shape_text, sizeof shape_text, "%ldx%ld", static_cast<long>(shape.first),
+                    static_cast<long>(shape.second));
+      std::printf("%-8s %-10s %12.2f %12.2f %12.2f %14.2f\n", shape_text, value_names[static_cast<int>(values)],
+                  micros[0], micros[1], micros[2], micros[3]);
     }
   }
 }
@@ -329,6 +372,8 @@ int main(int argc, char** argv) {
   workloads.push_back({"repetition-59-c3", RepetitionCode(59, 3, 59), 200});
   workloads.push_back({"monitored-16-d20", Monitored(16, 20, 16), 200});
   workloads.push_back({"monitored-20-d20", Monitored(20, 20, 20), 50});
+  workloads.push_back({"long-range-60-l6", LongRangeCx(60, 6, 6, 60), 1});
+  workloads.push_back({"long-range-60-l6b", LongRangeCx(60, 6, 6, 62), 1});
 
   std::printf("%-18s %6s %7s %7s %12s %14s %9s %10s\n", "workload", "qubits", "records", "shots",
               "job ms (min)", "per shot us", "outcomes", "SVDs/shot");
@@ -344,7 +389,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(w.circuit->num_qubits()), w.circuit->gates().size(), w.shots,
                 best * 1e3, best * 1e6 / w.shots, distinct, decompositions);
   }
-  if (only.empty() || only == "svd") TimeDecompositions();
+  if (only.empty() || only == "svd") TimeDecompositions(SplitShapes({1, 2, 4, 8, 12, 16, 24, 32, 48, 64}));
+  if (only == "crossover") TimeDecompositions(CrossoverShapes());
   if (only.empty() || only == "snapshot") TimeSnapshots();
   return 0;
 }

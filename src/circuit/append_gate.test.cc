@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/gate_name_table.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

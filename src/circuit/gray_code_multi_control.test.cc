@@ -11,6 +11,7 @@
 #include "circuit/testing/dense_unitary.h"
 #include "foundation/exceptions.h"
 #include "foundation/memory_budget.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

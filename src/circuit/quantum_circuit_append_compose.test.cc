@@ -17,6 +17,7 @@
 #include "circuit/registers.h"
 #include "foundation/exceptions.h"
 #include "foundation/memory_budget.h"
+#include "foundation/testing/gate_id_printer.h"
 #include "foundation/testing/scoped_memory_budget.h"
 
 namespace taviron {

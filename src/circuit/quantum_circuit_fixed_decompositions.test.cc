@@ -13,6 +13,7 @@
 #include "circuit/quantum_circuit_append_compose.h"
 #include "circuit/testing/dense_unitary.h"
 #include "circuit/testing/composite_checks.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

@@ -9,6 +9,7 @@
 #include "circuit/append_core.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/exceptions.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

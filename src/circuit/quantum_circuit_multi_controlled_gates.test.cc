@@ -14,6 +14,7 @@
 #include "circuit/testing/dense_unitary.h"
 #include "circuit/testing/composite_checks.h"
 #include "foundation/exceptions.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

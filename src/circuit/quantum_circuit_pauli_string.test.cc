@@ -9,6 +9,7 @@
 #include "circuit/quantum_circuit.h"
 #include "foundation/exceptions.h"
 #include "foundation/gate_matrix_constants.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

@@ -13,6 +13,7 @@
 #include "circuit/testing/dense_unitary.h"
 #include "foundation/exceptions.h"
 #include "foundation/gate_matrix_constants.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

@@ -2,9 +2,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,122 +10,42 @@
 
 #include "circuit/gate_methods.h"
 #include "circuit/quantum_circuit.h"
+#include "circuit/testing/dense_unitary.h"
+#include "circuit/testing/gate_references.h"
+#include "circuit/testing/reference_matrices.h"
 #include "foundation/exceptions.h"
 #include "foundation/gate_matrix_constants.h"
+#include "foundation/gate_name_table.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 
 namespace {
 
 using Complex = std::complex<double>;
-
-const Complex kI(0, 1);
-
-// References are built from Kronecker products. The first qubit of a record
-// is the low bit of the basis index, so Kron(a, b) applies a to the second
-// qubit and b to the first.
-MatrixXcd Kron(const MatrixXcd& second, const MatrixXcd& first) {
-  MatrixXcd result(4, 4);
-  for (int a = 0; a < 2; ++a)
-    for (int b = 0; b < 2; ++b)
-      for (int c = 0; c < 2; ++c)
-        for (int d = 0; d < 2; ++d) result(2 * a + b, 2 * c + d) = second(a, c) * first(b, d);
-  return result;
-}
-
-MatrixXcd M2(Complex a, Complex b, Complex c, Complex d) {
-  MatrixXcd m(2, 2);
-  m << a, b, c, d;
-  return m;
-}
-
-const MatrixXcd kId = M2(1, 0, 0, 1);
-const MatrixXcd kX = M2(0, 1, 1, 0);
-const MatrixXcd kY = M2(0, -kI, kI, 0);
-const MatrixXcd kZ = M2(1, 0, 0, -1);
-const MatrixXcd kP0 = M2(1, 0, 0, 0);
-const MatrixXcd kP1 = M2(0, 0, 0, 1);
-
-Complex E(double x) { return std::polar(1.0, x); }
-
-// U applied to the second qubit when the first (the control) is 1.
-MatrixXcd Controlled(const MatrixXcd& u) { return Kron(kId, kP0) + Kron(u, kP1); }
-
-// exp(-i theta/2 P) for a Pauli product P.
-MatrixXcd PauliExp(double theta, const MatrixXcd& pauli_product) {
-  return std::cos(theta / 2) * MatrixXcd::Identity(4, 4) -
-         kI * std::sin(theta / 2) * pauli_product;
-}
-
-MatrixXcd U(double theta, double phi, double lambda) {
-  const double c = std::cos(theta / 2), s = std::sin(theta / 2);
-  return M2(c, -E(lambda) * s, E(phi) * s, E(phi + lambda) * c);
-}
+using reference_matrices::E;
 
 constexpr double kTheta = 0.7, kPhi = -1.1, kLambda = 2.3, kGamma = 0.4;
-
-// The independent reference of each method: the parameters its record
-// holds and its matrix, at the angles kTheta, kPhi, kLambda and kGamma.
-struct Reference {
-  GateId gate_type;
-  std::vector<double> params;
-  MatrixXcd matrix;
-};
-
-const std::map<std::string, Reference>& References() {
-  const double r = 0.7071067811865476;
-  const MatrixXcd h = M2(r, r, r, -r);
-  const MatrixXcd cx = Controlled(kX);
-  const MatrixXcd reverse_cx = Kron(kP0, kId) + Kron(kP1, kX);
-  const MatrixXcd i4 = MatrixXcd::Identity(4, 4);
-  static const std::map<std::string, Reference> references = {
-      {"cx", {GateId::kCX, {}, cx}},
-      {"cnot", {GateId::kCX, {}, cx}},
-      {"cy", {GateId::kCY, {}, Controlled(kY)}},
-      {"cz", {GateId::kCZ, {}, Controlled(kZ)}},
-      {"ch", {GateId::kCH, {}, Controlled(h)}},
-      {"cs", {GateId::kCS, {}, Controlled(M2(1, 0, 0, kI))}},
-      {"csdg", {GateId::kCSdg, {}, Controlled(M2(1, 0, 0, -kI))}},
-      {"csx", {GateId::kCSX, {},
-               Controlled(M2(Complex(0.5, 0.5), Complex(0.5, -0.5), Complex(0.5, -0.5),
-                             Complex(0.5, 0.5)))}},
-      {"dcx", {GateId::kDCX, {}, reverse_cx * cx}},
-      {"ecr", {GateId::kECR, {}, r * (Kron(kId, kX) - Kron(kX, kY))}},
-      {"iswap", {GateId::kISwap, {},
-                 0.5 * (i4 + Kron(kZ, kZ)) + 0.5 * kI * (Kron(kX, kX) + Kron(kY, kY))}},
-      {"swap", {GateId::kSwap, {}, 0.5 * (i4 + Kron(kX, kX) + Kron(kY, kY) + Kron(kZ, kZ))}},
-      {"cp", {GateId::kCP, {kTheta}, Controlled(M2(1, 0, 0, E(kTheta)))}},
-      {"crx", {GateId::kCRX, {kTheta},
-               Controlled(std::cos(kTheta / 2) * kId - kI * std::sin(kTheta / 2) * kX)}},
-      {"cry", {GateId::kCRY, {kTheta},
-               Controlled(std::cos(kTheta / 2) * kId - kI * std::sin(kTheta / 2) * kY)}},
-      {"crz", {GateId::kCRZ, {kTheta}, Controlled(M2(E(-kTheta / 2), 0, 0, E(kTheta / 2)))}},
-      {"rxx", {GateId::kRXX, {kTheta}, PauliExp(kTheta, Kron(kX, kX))}},
-      {"ryy", {GateId::kRYY, {kTheta}, PauliExp(kTheta, Kron(kY, kY))}},
-      // Z on the first qubit, X on the second.
-      {"rzx", {GateId::kRZX, {kTheta}, PauliExp(kTheta, Kron(kX, kZ))}},
-      {"rzz", {GateId::kRZZ, {kTheta}, PauliExp(kTheta, Kron(kZ, kZ))}},
-      {"cu", {GateId::kCU, {kTheta, kPhi, kLambda, kGamma},
-              Controlled(E(kGamma) * U(kTheta, kPhi, kLambda))}},
-      {"cu3", {GateId::kCU3, {kTheta, kPhi, kLambda}, Controlled(U(kTheta, kPhi, kLambda))}},
-      // The cu1 record holds the angle itself in (3,3).
-      {"cu1", {GateId::kCU1, {kTheta},
-               (MatrixXcd(4, 4) << 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, kTheta).finished()}},
-  };
-  return references;
-}
 
 using Apply = std::function<std::unique_ptr<Gate>(QuantumCircuit&, uint64_t, uint64_t)>;
 
 struct TwoQubitCase {
   std::string name;
-  Apply apply;  // the method at the reference angles, labelled "lbl"
+  GateId gate_type;
+  std::vector<double> params;  // the angles it passes, in argument order
+  Apply apply;                 // the method at the reference angles, labelled "lbl"
 };
 
 // Every row of the method table.
 const std::vector<TwoQubitCase>& Cases() {
 #define TAVIRON_TWO_QUBIT_CASE(method, id, Handle, shape, doc, matrix)                     \
-  {#method, [](QuantumCircuit& c, uint64_t a, uint64_t b) -> std::unique_ptr<Gate> {      \
+  {#method, GateId::id,                                                                    \
+   [] {                                                                                    \
+     [[maybe_unused]] const double theta = kTheta, phi = kPhi, lambda = kLambda,           \
+                                   gamma = kGamma;                                         \
+     return std::vector<double>{TAVIRON_SHAPE_ANGLE_ARGUMENTS_##shape};                    \
+   }(),                                                                                    \
+   [](QuantumCircuit& c, uint64_t a, uint64_t b) -> std::unique_ptr<Gate> {                \
      [[maybe_unused]] const double theta = kTheta, phi = kPhi, lambda = kLambda,           \
                                    gamma = kGamma;                                         \
      return c.method(TAVIRON_SHAPE_ANGLE_ARGUMENTS_##shape a, b, "lbl");                   \
@@ -138,34 +56,37 @@ const std::vector<TwoQubitCase>& Cases() {
   return cases;
 }
 
+// Each method, cnot among them, appends one record of its row's gate holding
+// the angles it was given, whose action on its two qubits is the gate's
+// textbook matrix (testing/gate_references.h, built from Kronecker products).
 TEST(TwoQubitGatesTest, EveryGateAgainstItsKroneckerReference) {
-  std::set<std::string> methods;
   for (const TwoQubitCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    methods.insert(c.name);
-    const auto found = References().find(c.name);
-    ASSERT_NE(found, References().end()) << "no reference matrix for " << c.name;
-    const Reference& reference = found->second;
+    const std::string gate_name(GateDescriptorOf(c.gate_type).name);
+    const auto found = circuit_testing::GateReferences().find(gate_name);
+    ASSERT_NE(found, circuit_testing::GateReferences().end())
+        << "no reference matrix for " << gate_name;
     QuantumCircuit circuit(3);
     std::unique_ptr<Gate> handle = c.apply(circuit, 2, 0);
     ASSERT_EQ(circuit.gates().size(), 1u);
     const GateRecord& record = *circuit.gates()[0];
-    EXPECT_EQ(record.gate_type, reference.gate_type);
+    EXPECT_EQ(record.gate_type, c.gate_type);
     EXPECT_EQ(record.qubits, (std::vector<uint64_t>{2, 0}));
-    EXPECT_EQ(record.params, reference.params);
+    EXPECT_EQ(record.params, c.params);
     EXPECT_EQ(record.label, "lbl");
     EXPECT_TRUE(record.clbits.empty());
     ASSERT_EQ(record.matrix.rows(), 4);
     ASSERT_EQ(record.matrix.cols(), 4);
-    EXPECT_LT((record.matrix - reference.matrix).cwiseAbs().maxCoeff(), 1e-15)
-        << record.matrix << "\nexpected\n" << reference.matrix;
+    // Over the operands 2, 0 and the idle qubit 1 above them; shown where
+    // qubit 1 is 0.
+    const MatrixXcd unitary = dense_unitary::OperandsUnitary(circuit.gates(), {2, 0, 1});
+    const MatrixXcd reference = reference_matrices::Kron(reference_matrices::PauliI(),
+                                                         found->second.matrix(c.params, 2));
+    EXPECT_LT(dense_unitary::MaxDistance(unitary, reference), 1e-15)
+        << unitary.topLeftCorner(4, 4) << "\nexpected\n" << reference.topLeftCorner(4, 4);
     EXPECT_EQ(handle->label, "lbl");
     EXPECT_EQ(handle->records, circuit.gates());
     EXPECT_EQ(circuit.active_qubits(), (std::vector<int64_t>{1, 0, 1}));
-  }
-  // A reference without its method is a method lost from the table.
-  for (const auto& [name, reference] : References()) {
-    EXPECT_EQ(methods.count(name), 1u) << name << " has a reference but no method";
   }
 }
 

@@ -10,6 +10,7 @@
 #include "circuit/registers.h"
 #include "foundation/gate.h"
 #include "foundation/gate_record.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,6 +304,49 @@ TEST(PainterTest, EveryCatalogueGateDraws) {
       continue;
     }
     EXPECT_NE(Drawing(*qc), blank);
+  }
+}
+
+// The gates whose painter draws, in place of their label, a glyph or a text
+// of its own; every other gate shows its label.
+const std::map<std::string, std::string> kDrawnInPlaceOfTheLabel = {
+    {"barrier", "╎"},  // a dashed line over each wire
+    {"ccx", "X"},      // the Toffoli's target
+    {"ccz", "■"},      // a dot on each wire
+    {"cswap", "╳"},    // a cross on each exchanged wire
+    {"rzz", "ZZ"},     // a dot on each wire, ZZ and the angle beside the line
+    {"swap", "╳"},     // a cross on each wire
+};
+
+// The rows of a drawing, each without what comes before the gates: a
+// wire's name and the glyph that starts it.
+std::string WithoutWireStarts(const std::vector<std::string>& rows) {
+  const std::string start = "■";
+  std::string text;
+  for (const std::string& row : rows) {
+    const size_t at = row.find(start);
+    text += (at == std::string::npos ? row : row.substr(at + start.size())) + "\n";
+  }
+  return text;
+}
+
+// Every gate of the catalogue shows its label, or what its painter draws in
+// its place, so a gate given the painter of another (say, a two-qubit gate
+// drawn as a swap or as a ZZ) fails here naming it.
+TEST(PainterTest, EveryCatalogueGateShowsItsLabel) {
+  const std::vector<uint64_t> qubits = {2, 0, 1};
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    if (entry.id == GateId::kComposite || entry.name.empty()) continue;
+    auto qc = Circuit(3, 1);
+    qc->mutable_gates().push_back(RecordOf(entry, qubits));
+    const auto instead = kDrawnInPlaceOfTheLabel.find(std::string(entry.name));
+    const std::string shown =
+        instead == kDrawnInPlaceOfTheLabel.end() ? std::string(entry.label) : instead->second;
+    const std::vector<std::string> rows = Drawing(*qc);
+    const bool shows = WithoutWireStarts(rows).find(shown) != std::string::npos;
+    EXPECT_TRUE(shows) << entry.name << " (" << GateNumber(entry.id) << ") does not show "
+                       << shown << ":\n"
+                       << Joined(rows);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "execution/job.h"
 #include "execution/testing/execution_helpers.h"
 #include "foundation/gate.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

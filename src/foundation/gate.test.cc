@@ -33,10 +33,9 @@ TEST(GateTest, EveryHandleClassHasItsOwnIdentity) {
   }
   TAVIRON_GATE_HANDLE_CLASSES(TAVIRON_CHECK_HANDLE)
 #undef TAVIRON_CHECK_HANDLE
+  // Whatever their order: the order is the registration order, which
+  // gate_index.txt pins for the Python module's tests.
   EXPECT_EQ(identities.size(), names.size());
-  // The order, which is the registration order, is the Python module's test's.
-  EXPECT_EQ(names.front(), "HGate");
-  EXPECT_EQ(names.back(), "UserGate");
   EXPECT_EQ(CXGate("lbl").label, "lbl");
 }
 

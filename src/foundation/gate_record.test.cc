@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/testing/gate_id_printer.h"
+
 namespace taviron {
 
 namespace {

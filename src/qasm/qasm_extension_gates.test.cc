@@ -9,6 +9,7 @@
 
 #include "circuit/quantum_circuit.h"
 #include "circuit/testing/dense_unitary.h"
+#include "foundation/testing/gate_id_printer.h"
 #include "qasm/qasm_reader.h"
 #include "qasm/qasm_writer.h"
 #include "qasm/qelib_gate_names.h"

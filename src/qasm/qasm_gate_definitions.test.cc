@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/testing/gate_id_printer.h"
 #include "qasm/qasm_extension_gates.h"
 #include "qasm/qasm_reader.h"
 #include "qasm/testing/reader_fixture.h"

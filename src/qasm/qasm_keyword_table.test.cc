@@ -9,6 +9,7 @@
 
 #include "circuit/append_gate.h"
 #include "foundation/gate_name_table.h"
+#include "foundation/testing/gate_id_printer.h"
 #include "qasm/qasm_extension_gates.h"
 #include "qasm/qasm_keyword_table.h"
 #include "qasm/qasm_token.h"

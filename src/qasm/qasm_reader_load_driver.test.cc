@@ -13,6 +13,7 @@
 #include "circuit/quantum_circuit.h"
 #include "foundation/exceptions.h"
 #include "foundation/gate_name_table.h"
+#include "foundation/testing/gate_id_printer.h"
 #include "qasm/qasm_error_codes.h"
 #include "qasm/qasm_reader.h"
 #include "qasm/qasm_writer.h"

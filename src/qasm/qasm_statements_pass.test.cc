@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/testing/gate_id_printer.h"
 #include "qasm/qasm_reader.h"
 #include "qasm/testing/reader_fixture.h"
 

@@ -12,6 +12,7 @@
 
 #include "circuit/quantum_circuit.h"
 #include "foundation/exceptions.h"
+#include "foundation/testing/gate_id_printer.h"
 #include "qasm/qasm_reader.h"
 #include "qasm/qelib_gate_names.h"
 #include "qasm/testing/qasm_text_rules.h"

@@ -72,6 +72,114 @@ struct MirroredPair {
   QubitTensor left, right;
 };
 
+
+// The operator's Schmidt terms, A_t on the left site and B_t on the right.
+struct Terms {
+  Eigen::Matrix2cd a[4], b[4];
+  int count = 0;
+};
+
+// R' = [B_t R] by term t (rows by term, columns by s_right).
+void BuildRightFactor(const Terms& terms, const QubitTensor& right, MatrixXcd& factor) {
+  const Eigen::Index dm = right.blocks[0].rows();
+  const Eigen::Index dr = right.blocks[0].cols();
+  ResizeMatrix(factor, terms.count * dm, 2 * dr);
+  for (int t = 0; t < terms.count; ++t) {
+    for (int s = 0; s < 2; ++s) {
+      factor.block(t * dm, s * dr, dm, dr) = terms.b[t](s, 0) * right.blocks[0] + terms.b[t](s, 1) * right.blocks[1];
+    }
+  }
+}
+
+// The end of every case, once w.core holds T P^T R': the core's right
+// vectors are the pair's, and with L' = Q T P^T the pair's left ones are
+// Q u = L' R' v / s, which two products give, with no need of Q. `carry`
+// forms L' times R' v (w.projected) into w.carried.
+template <typename Carry>
+void SplitCore(CoreScratch& w, Carry&& carry, QubitTensor& left, std::vector<double>& lambda, QubitTensor& right) {
+  const Eigen::Index dl = left.blocks[0].rows();
+  const Eigen::Index dr = right.blocks[0].cols();
+  const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
+  AssignMatrix(w.v, w.vt.topRows(k).adjoint());
+  ResizeMatrix(w.projected, w.right_factor.rows(), k);
+  MultiplyInto(w.right_factor, w.v, w.projected);
+  ResizeMatrix(w.carried, 2 * dl, k);
+  carry();
+  OrthonormaliseImages(w.carried, lambda);
+  AssignMatrix(left.blocks[0], w.carried.topRows(dl));
+  AssignMatrix(left.blocks[1], w.carried.bottomRows(dl));
+  AssignMatrix(right.blocks[0], w.vt.topLeftCorner(k, dr));
+  AssignMatrix(right.blocks[1], w.vt.block(0, dr, k, dr));
+  ++core_split_count;
+}
+
+// A gate controlled by the left qubit, op = P0 (x) U0 + P1 (x) U1, split
+// with the projectors as its terms: L' is then block diagonal, [A_0 0; 0
+// A_1] (A_s the left site's blocks), and its factorisation that of the two
+// blocks, a quarter of the work, as are its products half. T P^T =
+// diag(T_0 P_0^T, T_1 P_1^T), so the core is [T_0 P_0^T R'_0; T_1 P_1^T
+// R'_1], R'_t the rows of term t.
+void SplitControlledByLeft(const PairOperator& op, QubitTensor& left, std::vector<double>& lambda,
+                           QubitTensor& right) {
+  const Eigen::Index dl = left.blocks[0].rows();
+  const Eigen::Index dm = left.blocks[0].cols();
+  Terms projectors;
+  projectors.count = 2;
+  projectors.b[0] = op.topLeftCorner<2, 2>();
+  projectors.b[1] = op.bottomRightCorner<2, 2>();
+  CoreScratch& w = ThreadScratch<CoreScratch>();
+  const ReleasedOnFailure<CoreScratch> release(w);
+  BuildRightFactor(projectors, right, w.right_factor);
+  const Eigen::Index rank_0 = PivotedTriangularFactor(left.blocks[0], w.triangle);
+  const Eigen::Index rank_1 = PivotedTriangularFactor(left.blocks[1], w.triangle_1);
+  ResizeMatrix(w.core, rank_0 + rank_1, w.right_factor.cols());
+  MultiplyInto(w.triangle, w.right_factor.topRows(dm), w.core.topRows(rank_0));
+  MultiplyInto(w.triangle_1, w.right_factor.bottomRows(dm), w.core.bottomRows(rank_1));
+  const auto carry = [&] {
+    MultiplyInto(left.blocks[0], w.projected.topRows(dm), w.carried.topRows(dl));
+    MultiplyInto(left.blocks[1], w.projected.bottomRows(dm), w.carried.bottomRows(dl));
+  };
+  SplitCore(w, carry, left, lambda, right);
+}
+
+// A gate controlled by the right qubit, given as `mirrored`, the operator
+// seen from the pair's other end: the pair seen so (each block transposed,
+// the sites swapped) is controlled by its left one, and its split, seen
+// back, is this pair's. Refused, it has changed nothing, and neither has
+// this call.
+bool SplitControlledByRight(const PairOperator& mirrored, QubitTensor& left, std::vector<double>& lambda,
+                            QubitTensor& right) {
+  MirroredPair& pair = ThreadScratch<MirroredPair>();
+  const ReleasedOnFailure<MirroredPair> release(pair);
+  TransposeBlocks(right, pair.left);
+  TransposeBlocks(left, pair.right);
+  if (!SplitThroughCore(mirrored, pair.left, lambda, pair.right)) return false;
+  TransposeBlocks(pair.right, left);
+  TransposeBlocks(pair.left, right);
+  return true;
+}
+
+// Any other operator: L' = [A_t L] by term t (rows by s_left), and its QR
+// factorisation with column pivoting L' P = Q T, T upper trapezoidal with
+// as many rows as L' has rank.
+void SplitThroughLeftFactor(const Terms& terms, QubitTensor& left, std::vector<double>& lambda, QubitTensor& right) {
+  const Eigen::Index dl = left.blocks[0].rows();
+  const Eigen::Index dm = left.blocks[0].cols();
+  CoreScratch& w = ThreadScratch<CoreScratch>();
+  const ReleasedOnFailure<CoreScratch> release(w);
+  BuildRightFactor(terms, right, w.right_factor);
+  ResizeMatrix(w.left_factor, 2 * dl, terms.count * dm);
+  for (int t = 0; t < terms.count; ++t) {
+    for (int s = 0; s < 2; ++s) {
+      w.left_factor.block(s * dl, t * dm, dl, dm) = terms.a[t](s, 0) * left.blocks[0] + terms.a[t](s, 1) * left.blocks[1];
+    }
+  }
+  const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle);
+  ResizeMatrix(w.core, rank, w.right_factor.cols());
+  MultiplyInto(w.triangle, w.right_factor, w.core);
+  SplitCore(w, [&] { MultiplyInto(w.left_factor, w.projected, w.carried); }, left, lambda, right);
+}
+
 }  // namespace
 
 int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::Matrix2cd b[4]) {
@@ -104,90 +212,18 @@ bool SplitThroughCore(const PairOperator& op, QubitTensor& left, std::vector<dou
   const Eigen::Index dl = left.blocks[0].rows();
   const Eigen::Index dm = left.blocks[0].cols();
   const Eigen::Index dr = right.blocks[0].cols();
-  Eigen::Matrix2cd a[4], b[4];
-  const int terms = OperatorSchmidtTerms(op, a, b);
-  const Eigen::Index q = terms * dm;
-  if (terms == 0 || q >= std::min(2 * dl, 2 * dr)) return false;
-  // A gate controlled by the left qubit, of two terms, is split with the
-  // projectors as its terms: L' is then block diagonal, [A_0 0; 0 A_1]
-  // (A_s the left site's blocks), and its factorisation that of the two
-  // blocks, a quarter of the work, as are its products half.
-  const bool controlled = terms == 2 && ControlledByLeft(op);
-  const PairOperator mirrored_op = terms == 2 && !controlled ? Mirrored(op) : op;
-  if (terms == 2 && !controlled && ControlledByLeft(mirrored_op)) {
-    // Controlled by the right qubit: the pair seen from its other end (each
-    // block transposed, the sites swapped) is controlled by its left one,
-    // and its split, seen back, is this pair's.
-    MirroredPair& mirrored = ThreadScratch<MirroredPair>();
-    const ReleasedOnFailure<MirroredPair> release(mirrored);
-    TransposeBlocks(right, mirrored.left);
-    TransposeBlocks(left, mirrored.right);
-    // Refused, it has changed nothing, and neither has this call.
-    if (!SplitThroughCore(mirrored_op, mirrored.left, lambda, mirrored.right)) return false;
-    TransposeBlocks(mirrored.right, left);
-    TransposeBlocks(mirrored.left, right);
-    return true;
-  }
-  if (controlled) {
-    a[0] << 1.0, 0.0, 0.0, 0.0;
-    a[1] << 0.0, 0.0, 0.0, 1.0;
-    b[0] = op.topLeftCorner<2, 2>();
-    b[1] = op.bottomRightCorner<2, 2>();
-  }
-
-  CoreScratch& w = ThreadScratch<CoreScratch>();
-  const ReleasedOnFailure<CoreScratch> release(w);
-  // L' = [A_t L] by term t (rows by s_left); R' = [B_t R] by term t
-  // (columns by s_right).
-  ResizeMatrix(w.right_factor, q, 2 * dr);
-  for (int t = 0; t < terms; ++t) {
-    for (int s = 0; s < 2; ++s) {
-      w.right_factor.block(t * dm, s * dr, dm, dr) =
-          b[t](s, 0) * right.blocks[0] + b[t](s, 1) * right.blocks[1];
+  Terms terms;
+  terms.count = OperatorSchmidtTerms(op, terms.a, terms.b);
+  if (terms.count == 0 || terms.count * dm >= std::min(2 * dl, 2 * dr)) return false;
+  if (terms.count == 2) {
+    if (ControlledByLeft(op)) {
+      SplitControlledByLeft(op, left, lambda, right);
+      return true;
     }
+    const PairOperator mirrored = Mirrored(op);
+    if (ControlledByLeft(mirrored)) return SplitControlledByRight(mirrored, left, lambda, right);
   }
-  if (controlled) {
-    // T P^T = diag(T_0 P_0^T, T_1 P_1^T), so the core is [T_0 P_0^T R'_0;
-    // T_1 P_1^T R'_1], R'_t the rows of term t.
-    const Eigen::Index rank_0 = PivotedTriangularFactor(left.blocks[0], w.triangle);
-    const Eigen::Index rank_1 = PivotedTriangularFactor(left.blocks[1], w.triangle_1);
-    ResizeMatrix(w.core, rank_0 + rank_1, 2 * dr);
-    MultiplyInto(w.triangle, w.right_factor.topRows(dm), w.core.topRows(rank_0));
-    MultiplyInto(w.triangle_1, w.right_factor.bottomRows(dm), w.core.bottomRows(rank_1));
-  } else {
-    ResizeMatrix(w.left_factor, 2 * dl, q);
-    for (int t = 0; t < terms; ++t) {
-      for (int s = 0; s < 2; ++s) {
-        w.left_factor.block(s * dl, t * dm, dl, dm) =
-            a[t](s, 0) * left.blocks[0] + a[t](s, 1) * left.blocks[1];
-      }
-    }
-    // L' P = Q T with T upper trapezoidal, its rows as many as L' has rank.
-    const Eigen::Index rank = PivotedTriangularFactor(w.left_factor, w.triangle);
-    ResizeMatrix(w.core, rank, 2 * dr);
-    MultiplyInto(w.triangle, w.right_factor, w.core);
-  }
-
-  // The core's right vectors are the pair's: with L' = Q T P^T, the pair's
-  // left ones are Q u = L' R' v / s, which two products give, with no need
-  // of Q.
-  const Eigen::Index k = DecomposeAndTruncate(w.core, w.u, lambda, w.vt);
-  AssignMatrix(w.v, w.vt.topRows(k).adjoint());
-  ResizeMatrix(w.projected, q, k);
-  MultiplyInto(w.right_factor, w.v, w.projected);
-  ResizeMatrix(w.carried, 2 * dl, k);
-  if (controlled) {
-    MultiplyInto(left.blocks[0], w.projected.topRows(dm), w.carried.topRows(dl));
-    MultiplyInto(left.blocks[1], w.projected.bottomRows(dm), w.carried.bottomRows(dl));
-  } else {
-    MultiplyInto(w.left_factor, w.projected, w.carried);
-  }
-  OrthonormaliseImages(w.carried, lambda);
-  AssignMatrix(left.blocks[0], w.carried.topRows(dl));
-  AssignMatrix(left.blocks[1], w.carried.bottomRows(dl));
-  AssignMatrix(right.blocks[0], w.vt.topLeftCorner(k, dr));
-  AssignMatrix(right.blocks[1], w.vt.block(0, dr, k, dr));
-  ++core_split_count;
+  SplitThroughLeftFactor(terms, left, lambda, right);
   return true;
 }
 

@@ -32,6 +32,10 @@ int OperatorSchmidtTerms(const PairOperator& op, Eigen::Matrix2cd a[4], Eigen::M
 // P1 (x) U1, U0 and U1 apart) takes the projectors as its terms: L' is then
 // block diagonal, and factorised block by block; one controlled by the
 // right qubit is split so as the pair seen from its other end.
+// The method is the QR-then-SVD of a product (Chan, ACM Trans. Math. Softw.
+// 8 (1982)) on the factors that the operator Schmidt decomposition gives;
+// its gain against the split of the whole tensor is not timed by the
+// benchmark (see src/simulator/README.md, "Decomposition routes").
 // When r Dm is not below 2 Dl and 2 Dr, false is returned with left and
 // right unchanged; otherwise they are replaced as that split would replace
 // them, lambda takes the kept values, and the result is true.

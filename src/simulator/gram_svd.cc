@@ -4,37 +4,18 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <map>
 
+#include "simulator/decomposition_workspace.h"
 #include "simulator/lapack_library.h"
 #include "simulator/matrix_product.h"
 #include "simulator/matrix_storage.h"
 #include "simulator/small_svd.h"
-#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
 namespace {
 
 using Complex = std::complex<double>;
-
-// Storage of one thread, reused from one decomposition to the next.
-struct Workspace {
-  static constexpr ScratchKind kKind = ScratchKind::kGramSvd;
-  MatrixXcd gram;     // the Gram matrix, then its reduction to tridiagonal form
-  MatrixXcd vectors;  // the eigenvectors
-  MatrixXcd images;
-  std::vector<double> eigenvalues;  // the tridiagonal's diagonal, then the eigenvalues
-  std::vector<double> off_diagonal;
-  std::vector<Complex> tau;
-  std::vector<Complex> work;
-  std::vector<double> rwork;
-  std::vector<lapack_int> iwork;
-  // The work sizes (complex, real, integer) for each order met so far.
-  std::map<lapack_int, std::array<lapack_int, 3>> work_sizes;
-};
-
-Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
 
 // The storage of a Gram matrix of a larger order is given back when its
 // decomposition ends: taking it anew costs nothing next to the
@@ -53,9 +34,13 @@ constexpr double kMostUnscaled = 1e100;
 // columns of ws.vectors) of the Hermitian matrix whose lower triangle
 // ws.gram holds: the steps of LAPACK's zheevd (reduction to tridiagonal
 // form, divide and conquer on it, the reduction's reflectors applied to its
-// vectors), without the driver's norm of the matrix, whose complex moduli
-// cost as much as the reduction on the orders met here.
-bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
+// vectors), without the driver zheevd, whose norm of the matrix takes a
+// complex modulus per entry: the three calls take 5 to 15 % less than one
+// zheevd on sides 32 to 40 (32 x 32 Gaussian: 101 against 107 us, 40 x 40:
+// 171 against 188 us), and a 60-qubit run of long-range cx 9 % less (120.8
+// against 131.8 ms), measured with `taviron_bench 1 crossover` and
+// `taviron_bench 7 long-range` against a build calling zheevd instead.
+bool Eigendecompose(const LapackRoutines& library, GramSvdStorage& ws, LibraryWorkSizes& work_sizes) {
   const lapack_int n = static_cast<lapack_int>(ws.gram.rows());
   const char lower = 'L';
   const char left = 'L';
@@ -66,7 +51,7 @@ bool Eigendecompose(const LapackRoutines& library, Workspace& ws) {
   GrowToAtLeast(ws.off_diagonal, n);
   GrowToAtLeast(ws.tau, n);
   ResizeMatrix(ws.vectors, n, n);
-  std::array<lapack_int, 3>& sizes = ws.work_sizes[n];
+  LibraryWorkSizes::Sizes& sizes = work_sizes.Of('h', n, n);
   if (sizes[0] == 0) {
     const lapack_int query = -1;
     Complex reduce = 0.0, solve = 0.0, apply = 0.0;
@@ -118,10 +103,11 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
                          double square_threshold) {
   const LapackRoutines& library = LapackLibrary();
   if (library.zhetrd == nullptr || m.size() == 0 || !m.allFinite()) return 0;
-  Workspace& ws = ThreadWorkspace();
+  const DecompositionScope scope;
+  GramSvdStorage& ws = scope->gram;
   const bool wide = m.rows() <= m.cols();
   const Eigen::Index n = std::min(m.rows(), m.cols());
-  const ReleasedOnFailure<Workspace> release(ws, n > kLargestKeptOrder);
+  const ReleasedOnFailure<GramSvdStorage> release(ws, n > kLargestKeptOrder);
   const Eigen::Index depth = std::max(m.rows(), m.cols());
   ResizeMatrix(ws.gram, n, n);
   {
@@ -135,7 +121,7 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
     const char trans = wide ? 'N' : 'C';
     library.zherk(&lower, &trans, &order, &inner, &one, m.data(), &lda, &zero, ws.gram.data(),
                   &order, 1, 1);
-    if (!Eigendecompose(library, ws)) return 0;
+    if (!Eigendecompose(library, ws, scope->work_sizes)) return 0;
   }
 
   // Values in descending order; the kept ones, at least the leading one.

@@ -12,8 +12,16 @@ using Eigen::MatrixXcd;
 // The significant part of the thin singular value decomposition m = u
 // diag(s) vt, through the eigendecomposition of the Gram matrix of m's
 // short side (m m^H when m is wide, m^H m when it is tall), by the steps
-// of LAPACK's divide-and-conquer eigensolver (zhetrd, zstedc, zunmtr): about
-// half the time of zgesdd on the matrices the splits meet.
+// of LAPACK's divide-and-conquer eigensolver (zhetrd, zstedc, zunmtr; the
+// tridiagonal divide and conquer of Cuppen, Numer. Math. 36 (1981), made
+// stable by Gu and Eisenstat, SIAM J. Matrix Anal. Appl. 16 (1995)). The
+// SVD through the Gram matrix is the textbook relation of the singular
+// values to the eigenvalues of A^H A (Golub and Van Loan, Matrix
+// Computations, 4th ed., section 8.6), whose loss of accuracy in the small
+// values is what the threshold below keeps out of the split. On the shapes
+// the splits meet it takes 1.3 to 2.8 times less than zgesdd (32 x 64
+// falling values: 81 against 216 us; 36 x 72 Gaussian: 157 against 348 us),
+// `taviron_bench 1 crossover` on one processor (svd_routes.h).
 //
 // The values are the square roots of the Gram matrix's eigenvalues, whose
 // error is about epsilon times s_0^2: a value s is known to within about

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <complex>
 #include <cstddef>
-#include <map>
-#include <tuple>
 #include <vector>
 
+#include "simulator/decomposition_workspace.h"
 #include "simulator/lapack_library.h"
 #include "simulator/matrix_storage.h"
-#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
@@ -17,34 +15,21 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// Work arrays of one thread, grown as needed and never shrunk, and the
-// optimal complex work size of each routine and shape met so far.
-struct Workspace {
-  static constexpr ScratchKind kKind = ScratchKind::kLapackSvd;
-  MatrixXcd a;  // the routines overwrite their input
-  std::vector<Complex> work;
-  std::vector<double> rwork;
-  std::vector<lapack_int> iwork;
-  std::map<std::tuple<char, lapack_int, lapack_int>, size_t> work_sizes;
-};
-
-Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
-
 // Runs a routine: a workspace query the first time this thread meets the
 // routine and shape, then the decomposition.
 template <typename Call>
-bool RunWithQuery(Workspace& ws, char routine, lapack_int rows, lapack_int cols, Call&& call) {
+bool RunWithQuery(DecompositionWorkspace& ws, char routine, lapack_int rows, lapack_int cols, Call&& call) {
   const LibraryCallGuard first_call;
   lapack_int info = 0;
-  size_t& lwork = ws.work_sizes[std::make_tuple(routine, rows, cols)];
+  lapack_int& lwork = ws.work_sizes.Of(routine, rows, cols)[0];
   if (lwork == 0) {
     Complex query = 0.0;
     call(&query, lapack_int{-1}, info);
     if (info != 0) return false;
-    lwork = std::max<size_t>(1, static_cast<size_t>(query.real()));
+    lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query.real()));
   }
-  GrowToAtLeast(ws.work, lwork);
-  call(ws.work.data(), static_cast<lapack_int>(ws.work.size()), info);
+  GrowToAtLeast(ws.library.work, lwork);
+  call(ws.library.work.data(), static_cast<lapack_int>(ws.library.work.size()), info);
   return info == 0;
 }
 
@@ -55,7 +40,7 @@ struct Shape {
 };
 
 // Sizes the outputs, copies m into the workspace and gives the shape.
-Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<double>& s,
+Shape Prepare(const MatrixXcd& m, LibrarySvdStorage& ws, MatrixXcd& u, std::vector<double>& s,
               MatrixXcd& vt) {
   const Eigen::Index k = std::min(m.rows(), m.cols());
   AssignMatrix(ws.a, m);
@@ -74,11 +59,11 @@ Shape Prepare(const MatrixXcd& m, Workspace& ws, MatrixXcd& u, std::vector<doubl
 
 }  // namespace
 
-
 bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   const auto zgesdd = LapackLibrary().zgesdd;
   if (zgesdd == nullptr) return false;
-  Workspace& ws = ThreadWorkspace();
+  const DecompositionScope scope;
+  LibrarySvdStorage& ws = scope->library;
   const Shape d = Prepare(m, ws, u, s, vt);
   GrowToAtLeast(ws.rwork, std::max(5 * d.mn * d.mn + 5 * d.mn, 2 * d.mx * d.mn + 2 * d.mn * d.mn + d.mn));
   GrowToAtLeast(ws.iwork, 8 * d.mn);
@@ -87,13 +72,14 @@ bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
     zgesdd(&jobz, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu, vt.data(),
            &d.ldvt, work, &lwork, ws.rwork.data(), ws.iwork.data(), &info, 1);
   };
-  return RunWithQuery(ws, 'd', d.rows, d.cols, call);
+  return RunWithQuery(*scope, 'd', d.rows, d.cols, call);
 }
 
 bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
   const auto zgesvd = LapackLibrary().zgesvd;
   if (zgesvd == nullptr) return false;
-  Workspace& ws = ThreadWorkspace();
+  const DecompositionScope scope;
+  LibrarySvdStorage& ws = scope->library;
   const Shape d = Prepare(m, ws, u, s, vt);
   GrowToAtLeast(ws.rwork, 5 * d.mn);
   const char job = 'S';
@@ -101,7 +87,7 @@ bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Ma
     zgesvd(&job, &job, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,
            vt.data(), &d.ldvt, work, &lwork, ws.rwork.data(), &info, 1, 1);
   };
-  return RunWithQuery(ws, 'v', d.rows, d.cols, call);
+  return RunWithQuery(*scope, 'v', d.rows, d.cols, call);
 }
 
 bool LapackThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {

@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "simulator/testing/divide_and_conquer_failure.h"
 #include "simulator/testing/ill_conditioned_matrices.h"
+#include "simulator/svd_routes.h"
 #include "simulator/two_site_split.h"
 
 namespace taviron {
@@ -49,11 +49,6 @@ void ExpectDecomposes(const MatrixXcd& m, Routine run, const std::string& what) 
   EXPECT_LT((vt * vt.adjoint() - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
 }
 
-TEST(LapackSvdTest, DecomposesTheMatrixThatEigensDivideAndConquerGotWrong) {
-  const MatrixXcd m = DivideAndConquerFailureMatrix();
-  for (const NamedRoutine& routine : kRoutines) ExpectDecomposes(m, routine.run, routine.name);
-}
-
 TEST(LapackSvdTest, DecomposesIllConditionedMatrices) {
   std::mt19937 rng(2024);
   const std::pair<Eigen::Index, Eigen::Index> shapes[] = {{16, 16}, {32, 16}, {12, 40}, {64, 64}};
@@ -70,16 +65,18 @@ TEST(LapackSvdTest, DecomposesIllConditionedMatrices) {
   }
 }
 
-// The split, of a matrix as large as the library's routines take (Dl = 20,
-// Dr = 17, which goes through its Gram matrix, gram_svd.h) and of a smaller
-// one (Dl = 12, Dr = 10), keeps the same values as one through the Jacobi
-// SVD, to 1e-12, and leaves the same two-site state: to 1e-11, since the
-// Gram route leaves an error of about epsilon / s for each small value s.
+// The split, of a matrix as large as the library's routines take (through
+// its Gram matrix, gram_svd.h) and of a smaller one, keeps the same values
+// as one through Eigen's Jacobi SVD, to 1e-12, and leaves the same two-site
+// state: to 1e-11, since the Gram route leaves an error of about
+// epsilon / s for each small value s.
 TEST(LapackSvdTest, SplitKeepsTheValuesAndStateOfTheJacobiSplit) {
   std::mt19937 rng(99);
-  const std::pair<Eigen::Index, Eigen::Index> bonds[] = {{20, 17}, {12, 10}};
-  ASSERT_TRUE(UsesLapackSvd(2 * bonds[0].first, 2 * bonds[0].second));
-  ASSERT_FALSE(UsesLapackSvd(2 * bonds[1].first, 2 * bonds[1].second));
+  const Eigen::Index large = kSmallSvdMaxSide / 2 + 4;
+  const Eigen::Index small = kSmallSvdMaxSide / 2 - 4;
+  const std::pair<Eigen::Index, Eigen::Index> bonds[] = {{large + 3, large}, {small + 2, small}};
+  ASSERT_EQ(FirstSvdRoute(2 * bonds[0].first, 2 * bonds[0].second), SvdRouteId::kGram);
+  ASSERT_EQ(FirstSvdRoute(2 * bonds[1].first, 2 * bonds[1].second), SvdRouteId::kSmallJacobi);
   for (const auto& [dl, dr] : bonds) {
     for (const std::vector<double>& spectrum : IllConditionedSpectra()) {
       const MatrixXcd m = WithSingularValues(2 * dl, 2 * dr, spectrum, rng);

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <complex>
 #include <limits>
-#include <new>
 #include <numeric>
 
 #include "simulator/complex_quad.h"
 #include "simulator/hot_kernel.h"
 #include "simulator/matrix_product.h"
+#include "simulator/decomposition_workspace.h"
 #include "simulator/matrix_storage.h"
-#include "simulator/thread_scratch.h"
 
 namespace taviron {
 
@@ -148,66 +147,12 @@ TAVIRON_INLINE_KERNEL void PairDots(const Complex* const* x_a, const Complex* co
   }
 }
 
-// The kernels read and write two numbers (32 bytes) at a time from the
-// start of a column: storage that starts on a cache line, with columns an
-// even number of numbers apart, keeps every such access within one line.
-// Half of them would straddle two lines at the 16 bytes that allocation
-// alone promises, which costs the Jacobi sweeps a tenth of their time.
-constexpr size_t kCacheLine = 64;
-
-template <typename T>
-struct CacheLineAllocator {
-  using value_type = T;
-  CacheLineAllocator() = default;
-  template <typename U>
-  CacheLineAllocator(const CacheLineAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kCacheLine))); }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(kCacheLine)); }
-  template <typename U>
-  bool operator==(const CacheLineAllocator<U>&) const { return true; }
-  template <typename U>
-  bool operator!=(const CacheLineAllocator<U>&) const { return false; }
-};
-
-using Storage = std::vector<Complex, CacheLineAllocator<Complex>>;
-using MatrixMap = Eigen::Map<MatrixXcd, Eigen::Unaligned, Eigen::OuterStride<>>;
-
-// Storage of one thread, grown as needed and never shrunk, so that
-// decompositions of changing shapes allocate nothing once the largest has
-// been met.
-struct Workspace {
-  static constexpr ScratchKind kKind = ScratchKind::kSmallSvd;
-  Storage tall;    // the adjoint of a wide matrix
-  Storage a;       // the tall matrix; R on and above the diagonal as it is reduced
-  Storage w;       // a unit Householder vector
-  Storage x;       // the adjoint of the kept rows of R, orthogonalised
-  Storage scaled;  // the right factor, each column divided by its value
-  Storage left;    // the thin left factor of the tall matrix
-  std::vector<Complex> dots;
-  std::vector<double> norms;
-  std::vector<double> exact;
-  std::vector<double> values;
-  std::vector<Eigen::Index> perm;
-  std::vector<Eigen::Index> order;
-
-  // A rows x cols matrix on `storage`, its columns an even number of
-  // numbers apart.
-  static MatrixMap View(Storage& storage, Eigen::Index rows, Eigen::Index cols) {
-    const Eigen::Index stride = rows + (rows & 1);
-    const size_t size = static_cast<size_t>(stride * cols);
-    if (storage.size() < size) storage.resize(size);
-    return MatrixMap(storage.data(), rows, cols, Eigen::OuterStride<>(stride));
-  }
-};
-
-Workspace& ThreadWorkspace() { return ThreadScratch<Workspace>(); }
-
 // Householder QR with column pivoting of a (rows >= cols), in place: a
 // holds R on and above its diagonal (what is below is left over), ws.perm
 // the columns' original places. Stops once the columns left have a squared
 // norm of at most `negligible`; returns the number of reflectors (the
 // rank).
-TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(MatrixMap& a, Workspace& ws, double negligible) {
+TAVIRON_HOT_KERNEL Eigen::Index PivotedQr(StorageMatrix& a, SmallSvdStorage& ws, double negligible) {
   const Eigen::Index rows = a.rows();
   const Eigen::Index cols = a.cols();
   if (ws.w.size() < static_cast<size_t>(rows)) ws.w.resize(static_cast<size_t>(rows));
@@ -286,7 +231,7 @@ struct PairBatch {
 // Makes each pair of the batch orthogonal, unless it is already to within
 // tolerance2 (relative, squared); norms holds the columns' squared norms,
 // kept up to date. Returns whether any pair was rotated.
-TAVIRON_INLINE_KERNEL bool RotateBatch(MatrixMap& x, std::vector<double>& norms, const PairBatch& batch,
+TAVIRON_INLINE_KERNEL bool RotateBatch(StorageMatrix& x, std::vector<double>& norms, const PairBatch& batch,
                                        double tolerance2) {
   const Eigen::Index length = x.rows();
   const Complex* x_a[kPairsAtOnce];
@@ -343,7 +288,7 @@ TAVIRON_INLINE_KERNEL bool RotateBatch(MatrixMap& x, std::vector<double>& norms,
 // rotations are not gathered: the caller recovers what it needs of them
 // from x afterwards. False when the columns are not orthogonal after the
 // most sweeps allowed.
-TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(MatrixMap& x, std::vector<double>& norms) {
+TAVIRON_HOT_KERNEL bool OrthogonaliseColumns(StorageMatrix& x, std::vector<double>& norms) {
   const Eigen::Index length = x.rows();
   const Eigen::Index k = x.cols();
   norms.resize(static_cast<size_t>(k));
@@ -420,7 +365,7 @@ TAVIRON_HOT_KERNEL void Reorthonormalise(Complex* y, Eigen::Index stride, Eigen:
 // summed four columns of t at a time. For products with a short side,
 // where the library's product would not be called and Eigen's is compiled
 // for the baseline instruction set only.
-TAVIRON_HOT_KERNEL void ShortProduct(const Eigen::Ref<const MatrixXcd>& t, const MatrixMap& s, MatrixMap& out) {
+TAVIRON_HOT_KERNEL void ShortProduct(const Eigen::Ref<const MatrixXcd>& t, const StorageMatrix& s, StorageMatrix& out) {
   const Eigen::Index rows = t.rows();
   const Eigen::Index cols = t.cols();
   const auto column = [&](Eigen::Index c) { return t.data() + c * t.outerStride(); };
@@ -451,9 +396,9 @@ TAVIRON_HOT_KERNEL void ShortProduct(const Eigen::Ref<const MatrixXcd>& t, const
 
 // One value 0 with unit vectors: the decomposition of a zero matrix.
 template <typename Right>
-Eigen::Index ZeroSvd(Eigen::Index rows, Eigen::Index cols, Workspace& ws, Right&& right) {
+Eigen::Index ZeroSvd(Eigen::Index rows, Eigen::Index cols, SmallSvdStorage& ws, Right&& right) {
   ws.values.assign(1, 0.0);
-  MatrixMap left = Workspace::View(ws.left, rows, 1);
+  StorageMatrix left = ViewOf(ws.left, rows, 1);
   left.setZero();
   left(0, 0) = 1.0;
   for (Eigen::Index c = 0; c < cols; ++c) right(c, 0, Complex(c == 0 ? 1.0 : 0.0));
@@ -466,10 +411,10 @@ Eigen::Index ZeroSvd(Eigen::Index rows, Eigen::Index cols, Workspace& ws, Right&
 // A value whose square is not above the rank tolerance's share of the
 // matrix's is left out, as the QR would leave it out.
 template <typename Right>
-Eigen::Index NarrowSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&& right) {
+Eigen::Index NarrowSvd(const Eigen::Ref<const MatrixXcd>& t, SmallSvdStorage& ws, Right&& right) {
   const Eigen::Index rows = t.rows();
   const Eigen::Index cols = t.cols();
-  MatrixMap x = Workspace::View(ws.left, rows, cols);
+  StorageMatrix x = ViewOf(ws.left, rows, cols);
   x = t;
   Complex j[2][2] = {{1.0, 0.0}, {0.0, 1.0}};  // j[column][row]
   double norms[2] = {SquaredNorm(&x(0, 0), rows), cols > 1 ? SquaredNorm(&x(0, 1), rows) : 0.0};
@@ -521,17 +466,17 @@ Eigen::Index NarrowSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Righ
 // `right`(c, i, value) element by element. Returns k, or 0 when the Jacobi
 // method does not converge.
 template <typename Right>
-Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&& right) {
+Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, SmallSvdStorage& ws, Right&& right) {
   if (t.cols() <= 2) return NarrowSvd(t, ws, right);
   const Eigen::Index rows = t.rows();
   const Eigen::Index cols = t.cols();
-  MatrixMap a = Workspace::View(ws.a, rows, cols);
+  StorageMatrix a = ViewOf(ws.a, rows, cols);
   a = t;
   const double total = a.squaredNorm();
   const Eigen::Index k = PivotedQr(a, ws, kRankTolerance * kRankTolerance * total);
   if (k == 0) return ZeroSvd(rows, cols, ws, right);
   // X = (the first k rows of R)^H; R is upper trapezoidal.
-  MatrixMap x = Workspace::View(ws.x, cols, k);
+  StorageMatrix x = ViewOf(ws.x, cols, k);
   for (Eigen::Index i = 0; i < k; ++i) {
     for (Eigen::Index c = 0; c < cols; ++c) x(c, i) = c < i ? Complex(0.0) : std::conj(a(i, c));
   }
@@ -556,7 +501,7 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&
     ws.order[to] = moving;
   }
   ws.values.resize(static_cast<size_t>(k));
-  MatrixMap scaled = Workspace::View(ws.scaled, cols, k);  // V diag(values)^-1
+  StorageMatrix scaled = ViewOf(ws.scaled, cols, k);  // V diag(values)^-1
   for (Eigen::Index i = 0; i < k; ++i) {
     const Eigen::Index from = ws.order[static_cast<size_t>(i)];
     const double value = ws.norms[static_cast<size_t>(from)];
@@ -569,7 +514,7 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&
       scaled(place, i) = v * inverse;
     }
   }
-  MatrixMap left = Workspace::View(ws.left, rows, k);
+  StorageMatrix left = ViewOf(ws.left, rows, k);
   if (std::min({rows, cols, k}) >= kLibraryProductMinSide) {
     MultiplyInto(t, scaled, left);
   } else {
@@ -582,10 +527,11 @@ Eigen::Index TallSvd(const Eigen::Ref<const MatrixXcd>& t, Workspace& ws, Right&
 }  // namespace
 
 Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r) {
-  Workspace& ws = ThreadWorkspace();
+  const DecompositionScope scope;
+  SmallSvdStorage& ws = scope->small;
   const Eigen::Index rows = m.rows();
   const Eigen::Index cols = m.cols();
-  MatrixMap a = Workspace::View(ws.a, rows, cols);
+  StorageMatrix a = ViewOf(ws.a, rows, cols);
   a = m;
   const Eigen::Index k = std::max<Eigen::Index>(1, PivotedQr(a, ws, kRankTolerance * kRankTolerance * a.squaredNorm()));
   // R P^T: column c of R goes back to column perm[c].
@@ -598,7 +544,8 @@ Eigen::Index PivotedTriangularFactor(const MatrixXcd& m, MatrixXcd& r) {
 }
 
 void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& values, bool over_values) {
-  std::vector<Complex>& dots = ThreadWorkspace().dots;
+  const DecompositionScope scope;
+  std::vector<Complex>& dots = scope->small.dots;
   const Eigen::Index rows = y.rows();
   const double largest = values.empty() ? 0.0 : values[0];
   for (Eigen::Index i = 0; i < y.cols(); ++i) {
@@ -616,7 +563,8 @@ void OrthonormaliseImages(Eigen::Ref<MatrixXcd> y, const std::vector<double>& va
 
 bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt, bool trim) {
   if (!m.allFinite()) return false;
-  Workspace& ws = ThreadWorkspace();
+  const DecompositionScope scope;
+  SmallSvdStorage& ws = scope->small;
   const Eigen::Index r = m.rows();
   const Eigen::Index c = m.cols();
   const Eigen::Index k_max = std::min(r, c);
@@ -627,18 +575,18 @@ bool SmallThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Matr
     k = TallSvd(m, ws, [&](Eigen::Index col, Eigen::Index i, Complex value) { vt(i, col) = std::conj(value); });
     if (k == 0) return false;
     ResizeMatrix(u, r, trim ? k : k_max);
-    u.leftCols(k) = Workspace::View(ws.left, r, k);
+    u.leftCols(k) = ViewOf(ws.left, r, k);
     if (trim) vt.conservativeResize(k, Eigen::NoChange);
   } else {
     // m^H = L diag(s) V^H, so m = V diag(s) L^H: u gets V directly.
-    MatrixMap tall = Workspace::View(ws.tall, c, r);
+    StorageMatrix tall = ViewOf(ws.tall, c, r);
     tall = m.adjoint();
     ResizeMatrix(u, r, k_max);
     k = TallSvd(tall, ws, [&](Eigen::Index row, Eigen::Index i, Complex value) { u(row, i) = value; });
     if (k == 0) return false;
     if (trim) u.conservativeResize(Eigen::NoChange, k);
     ResizeMatrix(vt, trim ? k : k_max, c);
-    vt.topRows(k) = Workspace::View(ws.left, c, k).adjoint();
+    vt.topRows(k) = ViewOf(ws.left, c, k).adjoint();
   }
   s.assign(ws.values.begin(), ws.values.end());
   return true;

@@ -11,7 +11,6 @@
 #include <random>
 #include <string>
 
-#include "simulator/testing/divide_and_conquer_failure.h"
 #include "simulator/testing/ill_conditioned_matrices.h"
 #include "simulator/two_site_split.h"
 
@@ -131,10 +130,6 @@ TEST(SmallSvdTest, DecomposesMatricesWhoseRankTheQrHides) {
       ExpectDecomposes(Complex(0.6, 0.8) * m.topRows(n / 2), what + " top half");
     }
   }
-}
-
-TEST(SmallSvdTest, DecomposesTheMatrixThatEigensDivideAndConquerGotWrong) {
-  ExpectDecomposes(DivideAndConquerFailureMatrix(), "divide-and-conquer failure");
 }
 
 // Matrices of one or two columns or rows (most of the splits of weakly

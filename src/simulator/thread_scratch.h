@@ -22,16 +22,12 @@ namespace taviron {
 // The kinds, one row per type that uses this storage, with the file that
 // defines it.
 enum class ScratchKind : int {
-  kSmallSvd,       // small_svd.cc: the pivoted QR's and Jacobi sweeps' arrays
-  kGramSvd,        // gram_svd.cc: the Gram matrix and the eigensolver's arrays
-  kLapackSvd,      // lapack_svd.cc: the library SVD's input copy and arrays
-  kJacobiSvd,      // two_site_split.cc: the fallback decomposition object
-  kSplitFactors,   // two_site_split.cc: U and V^H of a split
-  kTwoSiteMatrix,  // instruction_execution.cc: the two-site tensor of a gate
-  kCoreSplit,      // core_split.cc: the factors and core of a split
-  kMirroredPair,   // core_split.cc: a pair seen from its other end
-  kBatchSampling,  // batch_sampling.cc: the rows of a chunk of shots
-  kCentreShift,    // orthogonality_centre.cc: a shift of the centre
+  kDecompositions,  // decomposition_workspace.h: every decomposition route's arrays
+  kTwoSiteMatrix,   // instruction_execution.cc: the two-site tensor of a gate
+  kCoreSplit,       // core_split.cc: the factors and core of a split
+  kMirroredPair,    // core_split.cc: a pair seen from its other end
+  kBatchSampling,   // batch_sampling.cc: the rows of a chunk of shots
+  kCentreShift,     // orthogonality_centre.cc: a shift of the centre
   kCount
 };
 

@@ -1,7 +1,6 @@
 #ifndef TAVIRON_SIMULATOR_TWO_SITE_SPLIT_H
 #define TAVIRON_SIMULATOR_TWO_SITE_SPLIT_H
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,15 +12,6 @@ namespace taviron {
 
 using Eigen::MatrixXcd;
 
-// A matrix with a side below 32 and at most kSmallSvdMaxElements elements
-// is decomposed by SmallThinSvd, which is the faster there; larger ones
-// through the library, by the eigendecomposition of their Gram matrix
-// (gram_svd.h), and by its divide-and-conquer SVD should that fail. The
-// Jacobi sweeps of SmallThinSvd take longest on the spread-out values of a
-// random circuit's bonds, which from a side of 32 the Gram route beats
-// (bench/simulator_bench.cc times the routes on such values and others).
-constexpr Eigen::Index kSmallSvdMaxSide = 31;
-constexpr Eigen::Index kSmallSvdMaxElements = 2048;
 // A singular value s is kept when s * s is strictly above this.
 constexpr double kSignificantSquareThreshold = 1e-8;
 // Kept values are renormalised when their squares sum differs from 1 by more.
@@ -32,17 +22,13 @@ constexpr double kRenormaliseTolerance = 1e-9;
 // costs more than it saves.
 constexpr Eigen::Index kCoreSplitMinBond = 8;
 
-// Whether a rows x cols matrix is decomposed through LAPACK.
-inline bool UsesLapackSvd(Eigen::Index rows, Eigen::Index cols) {
-  return std::min(rows, cols) > kSmallSvdMaxSide || rows * cols > kSmallSvdMaxElements;
-}
-
 // The number of singular value decompositions the calling thread has run so
 // far (every split goes through one); benchmarks and tests read it.
 uint64_t DecompositionCount();
 
 // m = u diag(s) vt with its significant singular values only (at least
-// one), renormalised as TruncateSingularValues does: u is r x k with
+// one), renormalised as TruncateSingularValues does, through the routes of
+// svd_routes.h: u is r x k with
 // orthonormal columns, s holds the k values in descending order, vt is
 // k x c with orthonormal rows. Returns k. Only the first k columns of u and
 // rows of vt are meaningful; both may be larger.

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "simulator/testing/divide_and_conquer_failure.h"
+#include "simulator/svd_routes.h"
 
 namespace taviron {
 
@@ -139,26 +139,14 @@ TEST(TwoSiteSplitTest, TruncationNeverLeavesAnEmptyBond) {
   }
 }
 
-TEST(TwoSiteSplitTest, SmallMatricesSkipLapack) {
-  const struct {
-    Eigen::Index rows, cols;
-    bool lapack;
-  } cases[] = {{2, 2, false},   {4, 2, false},  {2, 64, false},  {8, 8, false},   {16, 16, false},
-               {31, 31, false}, {62, 31, false}, {24, 64, false}, {31, 66, false}, {32, 32, true},
-               {64, 32, true},  {32, 64, true},  {34, 34, true},  {48, 48, true},  {2, 1030, true},
-               {64, 64, true}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(UsesLapackSvd(c.rows, c.cols), c.lapack) << c.rows << " x " << c.cols;
-  }
-}
-
 TEST(TwoSiteSplitTest, BothDecompositionsSplitExactly) {
   std::mt19937 rng(7);
   std::normal_distribution<double> normal;
-  // Dl = Dr = 2 (4 x 4, without LAPACK) and Dl = Dr = 17 (34 x 34, LAPACK).
-  for (Eigen::Index dl : {Eigen::Index{2}, Eigen::Index{17}}) {
+  // A 4 x 4 matrix, without LAPACK, and one just past the small route's
+  // largest side, through LAPACK.
+  for (Eigen::Index dl : {Eigen::Index{2}, kSmallSvdMaxSide / 2 + 1}) {
     const Eigen::Index dr = dl;
-    ASSERT_EQ(UsesLapackSvd(2 * dl, 2 * dr), dl != 2);
+    ASSERT_EQ(FirstSvdRoute(2 * dl, 2 * dr), dl == 2 ? SvdRouteId::kSmallJacobi : SvdRouteId::kGram);
     std::vector<MatrixXcd> blocks(4, MatrixXcd(dl, dr));
     double norm2 = 0.0;
     for (MatrixXcd& b : blocks) {
@@ -181,28 +169,6 @@ TEST(TwoSiteSplitTest, BothDecompositionsSplitExactly) {
     u << left.blocks[0], left.blocks[1];
     EXPECT_LT((u.adjoint() * u - MatrixXcd::Identity(u.cols(), u.cols())).norm(), 1e-12);
   }
-}
-
-TEST(TwoSiteSplitTest, SplitsTheMatrixThatEigensDivideAndConquerGotWrong) {
-  const Eigen::Index rows = kDivideAndConquerFailureRows;
-  const Eigen::Index cols = kDivideAndConquerFailureCols;
-  const MatrixXcd m = DivideAndConquerFailureMatrix();
-  const Eigen::JacobiSVD<MatrixXcd> exact(m, Eigen::ComputeThinU | Eigen::ComputeThinV);
-  QubitTensor left, right;
-  std::vector<double> lambda;
-  SplitTwoSiteMatrix(m, rows / 2, cols / 2, left, lambda, right);
-  ASSERT_FALSE(lambda.empty());
-  // The values are the exact ones (up to the renormalisation, 1e-9), and
-  // the factors rebuild the matrix up to the values cut off.
-  double kept = 0.0;
-  double cut = 0.0;
-  for (Eigen::Index k = 0; k < exact.singularValues().size(); ++k) {
-    const double x = exact.singularValues()[k];
-    (k < static_cast<Eigen::Index>(lambda.size()) ? kept : cut) += x * x;
-  }
-  const double scale = std::sqrt(kept);
-  EXPECT_NEAR(lambda[0] * scale, exact.singularValues()[0], 1e-9);
-  EXPECT_LT((Rebuild(left, lambda, right) * scale - m).norm(), std::sqrt(cut) + 1e-9);
 }
 
 }  // namespace

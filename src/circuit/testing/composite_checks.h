@@ -14,6 +14,7 @@
 
 #include "circuit/quantum_circuit.h"
 #include "foundation/exceptions.h"
+#include "foundation/testing/gate_id_printer.h"
 
 namespace taviron {
 

@@ -120,6 +120,29 @@ inline MatrixXcd RecordsUnitary(const GateRecordList& records, int num_qubits) {
   return unitary;
 }
 
+// The unitary of the records on a circuit of operands.size() qubits, each
+// listed once in `operands`, over the operands' own basis: bit k of its
+// index is the value of operands[k], so the first operand is the low bit,
+// as in a gate's matrix.
+inline MatrixXcd OperandsUnitary(const GateRecordList& records,
+                                 const std::vector<uint64_t>& operands) {
+  const MatrixXcd unitary = RecordsUnitary(records, static_cast<int>(operands.size()));
+  const auto operand_index = [&operands](Eigen::Index index) {
+    Eigen::Index result = 0;
+    for (size_t k = 0; k < operands.size(); ++k) {
+      if (Bit(static_cast<uint64_t>(index), operands[k])) result |= Eigen::Index{1} << k;
+    }
+    return result;
+  };
+  MatrixXcd result(unitary.rows(), unitary.cols());
+  for (Eigen::Index row = 0; row < unitary.rows(); ++row) {
+    for (Eigen::Index column = 0; column < unitary.cols(); ++column) {
+      result(operand_index(row), operand_index(column)) = unitary(row, column);
+    }
+  }
+  return result;
+}
+
 // The ideal gate that applies the 2x2 matrix u to target when every control
 // holds 1 and does nothing otherwise.
 inline MatrixXcd ControlledUnitary(const MatrixXcd& u,

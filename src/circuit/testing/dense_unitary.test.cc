@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "circuit/testing/reference_matrices.h"
+
 namespace taviron {
 
 namespace {
@@ -43,6 +45,12 @@ TEST(DenseUnitaryTest, TwoQubitRecordUsesFirstQubitAsLowBit) {
   EXPECT_LT(dense_unitary::MaxDistance(
                 u, dense_unitary::ControlledUnitary(dense_unitary::PauliX(),
                                                     {2}, 0, 3)),
+            1e-15);
+  // Over the operands 2, 0, 1 the control is the low bit and qubit 1 the
+  // idle high one.
+  EXPECT_LT(dense_unitary::MaxDistance(
+                dense_unitary::OperandsUnitary(records, {2, 0, 1}),
+                reference_matrices::Kron(reference_matrices::PauliI(), CXMatrix())),
             1e-15);
 }
 
