@@ -60,7 +60,10 @@ CHILD = """
 
 RAN_OUT = (r"The simulation of 40 qubits ran out of memory, set by the room left under the "
            r"address-space limit \([\d.]+ (MB|GB) once it had stopped\)")
-BUFFER_REFUSED = (r"The buffer of the linear algebra library needs [\d.]+ MB, more than the "
+# A call into the linear algebra library refused for want of room for a new buffer, or for a
+# thread's first call, for the library's storage of that thread.
+BUFFER_REFUSED = (r"The (buffer|thread-local storage) of the linear algebra library needs [\d.]+ MB, "
+                  r"more than the "
                   r"[\d.]+ MB \(the room left under the address-space limit\) that this "
                   r"machine can give")
 EXPECTED_ENDING = {
