@@ -115,6 +115,32 @@ std::string RefusalOf(LibrarySeats& seats, bool first_of_thread) {
   return "admitted";
 }
 
+// A call made on a thread of its own: whether it was admitted is read
+// after a pause, while the calls inside stay, and again once one leaves.
+class CallOnAnotherThread {
+ public:
+  explicit CallOnAnotherThread(LibrarySeats& seats)
+      : thread_([this, &seats] {
+          const LibrarySeats::Ticket ticket = seats.Enter(false);
+          admitted_ = true;
+          seats.Leave(ticket);
+        }) {}
+  // Whether it was admitted within 50 ms.
+  bool AdmittedSoon() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return admitted_.load();
+  }
+  // Whether it was admitted by the time it ended.
+  bool AdmittedAtLast() {
+    thread_.join();
+    return admitted_.load();
+  }
+
+ private:
+  std::atomic<bool> admitted_{false};
+  std::thread thread_;
+};
+
 // Threads make calls whose routines take buffers with stretches between
 // them, as a decomposition does; whatever the room, the library never maps a
 // buffer without it, every call ends (nobody waits for ever), and calls are
@@ -171,17 +197,10 @@ TEST(LibrarySeatsTest, ACallBeyondTheFreeBuffersNeedsRoomForEveryBufferTheLibrar
   std::vector<LibrarySeats::Ticket> tickets;
   for (int i = 0; i < 5; ++i) tickets.push_back(seats.Enter(false));  // 2 free, room for 3 more
   EXPECT_EQ(seats.inside(), 5);
-  std::atomic<bool> sixth_in{false};
-  std::thread sixth([&] {
-    const LibrarySeats::Ticket ticket = seats.Enter(false);
-    sixth_in = true;
-    seats.Leave(ticket);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(sixth_in.load());  // no room for a fourth buffer
+  CallOnAnotherThread sixth(seats);
+  EXPECT_FALSE(sixth.AdmittedSoon());  // no room for a fourth buffer
   seats.Leave(tickets.back());
-  sixth.join();
-  EXPECT_TRUE(sixth_in.load());
+  EXPECT_TRUE(sixth.AdmittedAtLast());
   for (int i = 0; i < 4; ++i) seats.Leave(tickets[static_cast<size_t>(i)]);
   EXPECT_EQ(seats.inside(), 0);
 }
@@ -192,17 +211,10 @@ TEST(LibrarySeatsTest, ACallShortOfRoomWaitsForOneInsideAndIsRefusedWithNobodyTo
   FreeBuffers one(1, 10 * kMiB);
   LibrarySeats& seats = one.seats;
   const LibrarySeats::Ticket first = seats.Enter(false);
-  std::atomic<bool> second_in{false};
-  std::thread second([&] {
-    const LibrarySeats::Ticket ticket = seats.Enter(false);
-    second_in = true;
-    seats.Leave(ticket);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(second_in.load());  // a second call could make the library map
+  CallOnAnotherThread second(seats);
+  EXPECT_FALSE(second.AdmittedSoon());  // a second call could make the library map
   seats.Leave(first);
-  second.join();
-  EXPECT_TRUE(second_in.load());
+  EXPECT_TRUE(second.AdmittedAtLast());
   EXPECT_EQ(seats.inside(), 0);
 
   FakeLibrary empty(1, 10 * kMiB);
