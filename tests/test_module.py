@@ -2,10 +2,12 @@
 attributes, the class hierarchy and the docstrings that pin the binding
 library's rendering."""
 
+import itertools
 import os
 import shutil
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -78,6 +80,73 @@ def test_classes_can_be_subclassed_from_python():
         pass
 
     assert Named(2).size() == 2
+
+
+# Run per ordered pair of the module's classes in a child interpreter, which a double free
+# would end. KINDS: a class of each kind, the arguments of its constructor and a use of a made
+# object. A class derived from both (either order) is made by calling it, which refuses with
+# TypeError or makes an object, and by an __init__ that calls each base's, which makes an
+# object that both bases' methods work on; an instance made by __new__ alone is dropped; a
+# class derived from either alone works as before.
+TWO_BASES_PROGRAM = """
+import sys
+import TavironLib as tl
+KINDS = {
+    "QuantumCircuit": ((2, 2), lambda o: tl.QuantumCircuit.size(o) == 0),
+    "QuantumRegister": ((2,), lambda o: tl.QuantumRegister.size(o) == 2),
+    "ClassicalRegister": ((3,), lambda o: tl.ClassicalRegister.size(o) == 3),
+    "XGate": ((), lambda o: tl.XGate.c_if(o, 0, 1) is None),
+    "BackendV2": ((), lambda o: tl.BackendV2.name.fget(o) == "velmora_taviron"),
+    "JobV1": (("j",), lambda o: tl.JobV1.job_id(o) == "j"),
+    "Result": ((), lambda o: tl.Result.get_counts(o) == {}),
+    "qasm2": ((), lambda o: tl.qasm2.loads(o, "OPENQASM 2.0;\\nqreg q[1];\\n").size() == 0),
+    "TavironProvider": ((), lambda o: tl.TavironProvider.backends(o, "") is not None),
+}
+if len(sys.argv) == 1:
+    print(" ".join(KINDS))
+    sys.exit()
+a, b = sys.argv[1], sys.argv[2]
+A, B = getattr(tl, a), getattr(tl, b)
+(args_a, use_a), (args_b, use_b) = KINDS[a], KINDS[b]
+
+class Both(A, B):
+    pass
+
+try:
+    print("called", use_a(Both(*args_a)))
+except TypeError as error:
+    print("called", "TypeError", "__init__() must be called" in str(error))
+
+class BothInitialised(A, B):
+    def __init__(self):
+        A.__init__(self, *args_a)
+        B.__init__(self, *args_b)
+
+made = BothInitialised()
+print("initialised", use_a(made), use_b(made))
+del made
+Both.__new__(Both)
+print("single", use_a(type("OnlyA", (A,), {})(*args_a)), use_b(type("OnlyB", (B,), {})(*args_b)))
+"""
+
+
+def run_program(*args):
+    done = subprocess.run([sys.executable, "-c", TWO_BASES_PROGRAM, *args],
+                          capture_output=True, text=True, timeout=120)
+    return args, done.returncode, done.stdout.splitlines(), done.stderr
+
+
+def test_classes_derived_from_two_of_the_module_classes():
+    """Every ordered pair of classes of each kind: a Python exception or a working object,
+    never a double free; a class derived from one works as before."""
+    kinds = run_program()[2][0].split()
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        runs = list(pool.map(lambda pair: run_program(*pair), itertools.permutations(kinds, 2)))
+    assert len(runs) == 72
+    for pair, status, lines, errors in runs:
+        assert status == 0 and errors == "", (pair, status, errors[-2000:])
+        assert lines[0] in ("called True", "called TypeError True"), (pair, lines)
+        assert lines[1:] == ["initialised True True", "single True True"], (pair, lines)
 
 
 # One or two docstrings per class: each is the binding library's signature

@@ -1,10 +1,14 @@
 #include "bindings/safe_instances.h"
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <new>
-#include <unordered_map>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
-#include "foundation/never_destroyed.h"
+#include "bindings/module_functions.h"
 
 namespace taviron::python {
 
@@ -15,12 +19,25 @@ namespace {
 
 using InitInstance = void (*)(detail::instance*, const void*);
 
-// The binding library's own step that enters an instance in its table and
-// sets up the holder, of each class made safe. Filled while the module is
-// defined, read only afterwards, always with the interpreter lock held.
-std::unordered_map<const detail::type_info*, InitInstance>& LibraryInitSteps() {
-  static NeverDestroyed<std::unordered_map<const detail::type_info*, InitInstance>> steps;
-  return steps.get();
+// A class made safe: its type information and the binding library's own
+// step that enters an instance in the table and sets up the holder.
+struct InitSlot {
+  const detail::type_info* info = nullptr;
+  InitInstance library_step = nullptr;
+};
+
+// Every class of the module has a slot, and the step that replaces the
+// library's is the slot's own function, which knows the class it sets up as
+// the library's step does. An instance of a Python class derived from two
+// of the module's classes holds an object of each, and the class of the
+// instance does not say which of them a step is setting up. Filled while the
+// module is defined, read only afterwards, always with the interpreter lock
+// held.
+constexpr std::size_t kInitSlots = 128;
+
+std::array<InitSlot, kInitSlots>& InitSlots() {
+  static std::array<InitSlot, kInitSlots> slots;
+  return slots;
 }
 
 // Frees an instance that was allocated but never laid out, without the
@@ -64,15 +81,13 @@ PyObject* AllocateOrThrow(PyTypeObject* type, Py_ssize_t items) {
 }
 
 // Enters the instance in the library's table and sets up its holder, as
-// the library's own step does, except when memory runs out: an object that
-// the caller gave in a holder (holder_ptr) is then left to that holder,
-// which still owns it, and the instance forgets it.
-void InitInstanceSafely(detail::instance* inst, const void* holder_ptr) {
-  const detail::type_info* info = detail::get_type_info(Py_TYPE(inst));
-  detail::value_and_holder v_h = inst->get_value_and_holder(info);
-  const InitInstance library_step = LibraryInitSteps().at(info);
+// the library's own step does, except when it fails (memory running out):
+// an object that the caller gave in a holder (holder_ptr) is then left to
+// that holder, which still owns it, and the instance forgets it.
+void InitInstanceSafely(const InitSlot& slot, detail::instance* inst, const void* holder_ptr) {
+  detail::value_and_holder v_h = inst->get_value_and_holder(slot.info);
   const auto forget_callers_object = [&v_h, holder_ptr] {
-    if (holder_ptr != nullptr) v_h.value_ptr() = nullptr;
+    if (holder_ptr != nullptr && !v_h.holder_constructed()) v_h.value_ptr() = nullptr;
   };
   const bool entered_here = !v_h.instance_registered();
   if (entered_here) {
@@ -85,7 +100,7 @@ void InitInstanceSafely(detail::instance* inst, const void* holder_ptr) {
     v_h.set_instance_registered();
   }
   try {
-    library_step(inst, holder_ptr);  // finds the instance entered: sets up the holder
+    slot.library_step(inst, holder_ptr);  // finds the instance entered: sets up the holder
   } catch (...) {
     if (entered_here) {
       detail::deregister_instance(inst, v_h.value_ptr(), v_h.type);
@@ -94,6 +109,33 @@ void InitInstanceSafely(detail::instance* inst, const void* holder_ptr) {
     forget_callers_object();
     throw;
   }
+}
+
+template <std::size_t Slot>
+void InitInstanceOfSlot(detail::instance* inst, const void* holder_ptr) {
+  InitInstanceSafely(InitSlots()[Slot], inst, holder_ptr);
+}
+
+template <std::size_t... Slot>
+constexpr std::array<InitInstance, sizeof...(Slot)> SlotSteps(std::index_sequence<Slot...>) {
+  return {&InitInstanceOfSlot<Slot>...};
+}
+
+constexpr std::array<InitInstance, kInitSlots> kSlotSteps =
+    SlotSteps(std::make_index_sequence<kInitSlots>());
+
+// Gives the class the step of a free slot, once.
+void SetUpInstancesSafely(detail::type_info* info) {
+  std::array<InitSlot, kInitSlots>& slots = InitSlots();
+  for (std::size_t slot = 0; slot < kInitSlots; ++slot) {
+    if (slots[slot].info == info) return;
+    if (slots[slot].info != nullptr) continue;
+    slots[slot] = InitSlot{info, info->init_instance};
+    info->init_instance = kSlotSteps[slot];
+    return;
+  }
+  throw std::length_error("the module has more classes than the " + std::to_string(kInitSlots) +
+                          " slots of its safe instance set-up");
 }
 
 // The class's __new__ attribute, as Python's own wrapper of a class's
@@ -141,22 +183,12 @@ void MakeClassSafe(PyTypeObject* type, detail::type_info* info) {
   }
   PyType_Modified(type);
   type->tp_alloc = &AllocateOrThrow;
-  if (info->init_instance != &InitInstanceSafely) {
-    LibraryInitSteps()[info] = info->init_instance;
-    info->init_instance = &InitInstanceSafely;
-  }
+  SetUpInstancesSafely(info);
 }
 
 }  // namespace
 
-void MakeInstancesSafe(py::module_& module) {
-  for (auto item : py::reinterpret_borrow<py::dict>(module.attr("__dict__"))) {
-    if (!PyType_Check(item.second.ptr())) continue;
-    auto* type = reinterpret_cast<PyTypeObject*>(item.second.ptr());
-    detail::type_info* info = detail::get_type_info(type);
-    if (info != nullptr && info->type == type) MakeClassSafe(type, info);
-  }
-}
+void MakeInstancesSafe(py::module_& module) { ForEachClassOfModule(module, &MakeClassSafe); }
 
 namespace safe_instances_detail {
 
