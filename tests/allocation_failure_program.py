@@ -11,6 +11,7 @@ _testcapi.set_nomemory.
 
 import ctypes
 import json
+import os
 import sys
 
 import _testcapi
@@ -54,17 +55,31 @@ def condition_case(condition):
     return setup, (lambda made: condition(made[1], made[2])), (lambda made: state_of(made[0]))
 
 
+DEVNULL = open(os.devnull, "w")
+
+
+def quietly(method, **kwargs):
+    """Calls a method that prints, with its output thrown away."""
+    stdout, sys.stdout = sys.stdout, DEVNULL
+    try:
+        return method(**kwargs)
+    finally:
+        sys.stdout = stdout
+
+
 def constructor_case(make):
     return (lambda: None), (lambda _: make()), (lambda _: None)
 
 
 def is_refusal(error):
     """Whether a call's exception is the refusal of memory that ran out: MemoryError, the
-    OpenQASM reader's own error for a record it could not allocate, or the readout of a job
-    whose engine state could not be made, which ended in ERROR."""
+    OpenQASM reader's own error for a record it could not allocate, the depth counters' and the
+    drawer's own error, or the readout of a job whose engine state could not be made, which
+    ended in ERROR."""
     text = str(error)
     return isinstance(error, MemoryError) or (isinstance(error, RuntimeError) and (
         text.startswith("Error Insufficient memory in line") or
+        text == "Error allocating memory in depth" or
         (text.startswith("The simulation of ") and " qubits ran out of memory, set by " in text)))
 
 
@@ -89,6 +104,13 @@ CASES = {
     "compose": gate_case(lambda qc: qc.compose(circuit())),
     "append": gate_case(lambda qc: qc.append(circuit(), [3, 2, 1, 0], [0, 1, 2, 3])),
     "qasm": gate_case(lambda qc: qc.qasm()),
+    # Keyword arguments: the binding library copies the keywords that it consumes.
+    "h with a label": gate_case(lambda qc: qc.h(2, label="x")),
+    "qasm unformatted": gate_case(lambda qc: qc.qasm(formatted=False)),
+    "qasm formatted": gate_case(lambda qc: quietly(qc.qasm, formatted=True)),
+    "qasm to a file": gate_case(lambda qc: qc.qasm(filename=os.devnull)),
+    "draw": gate_case(lambda qc: quietly(qc.draw, fold=-1, reverse_bits=True)),
+    "qasm2 loads, not strict": constructor_case(lambda: tl.qasm2().loads(QASM, strict=False)),
     "clear": gate_case(lambda qc: qc.clear()),
     "QuantumCircuit": constructor_case(lambda: tl.QuantumCircuit(3, 2)),
     "QuantumCircuit of registers": constructor_case(

@@ -36,17 +36,24 @@ def allocation_failure_library(tmp_path_factory):
     return str(library)
 
 
+def run_failure_program(allocation_failure_library, program, kind, limit):
+    """Runs one of the programs that make each allocation of a call fail in turn, in a child
+    interpreter with the allocation-failure library preloaded; its report, the last line."""
+    if kind == "python":
+        pytest.importorskip("_testcapi", reason="needs CPython's _testcapi.set_nomemory")
+    env = dict(os.environ, LD_PRELOAD=allocation_failure_library)
+    run = subprocess.run([sys.executable, os.path.join(TESTS, program), kind, str(limit)],
+                         env=env, capture_output=True, text=True, timeout=900)
+    assert run.returncode == 0, run.stdout[-2000:] + run.stderr[-3000:]
+    return json.loads(run.stdout.splitlines()[-1])
+
+
 @pytest.mark.parametrize("kind, limit", [("native", 5000), ("python", 400)])
 def test_each_allocation_of_a_call_can_fail(allocation_failure_library, kind, limit):
     """Every allocation of each call, made to fail in turn: MemoryError (or the OpenQASM
     reader's own "Insufficient memory"), the circuit as it was, and a run that works after."""
-    if kind == "python":
-        pytest.importorskip("_testcapi", reason="needs CPython's _testcapi.set_nomemory")
-    env = dict(os.environ, LD_PRELOAD=allocation_failure_library)
-    run = subprocess.run([sys.executable, os.path.join(TESTS, "allocation_failure_program.py"),
-                          kind, str(limit)], env=env, capture_output=True, text=True, timeout=900)
-    assert run.returncode == 0, run.stdout[-2000:] + run.stderr[-3000:]
-    refused = json.loads(run.stdout.splitlines()[-1])
+    refused = run_failure_program(allocation_failure_library, "allocation_failure_program.py",
+                                  kind, limit)
     if kind == "native":
         # Each case met failures it had to refuse; a case that met none would test nothing.
         assert all(count > 0 for count in refused.values()), refused
@@ -96,3 +103,67 @@ def test_gate_calls_until_memory_runs_out_then_a_threads_first_calls(room):
     lines = run.stdout.splitlines()
     assert lines[0] == "MemoryError" and lines[-1] == "END", lines
     assert lines[1] == "{'1': 5}" or lines[1].startswith("refused:"), lines
+
+
+@pytest.mark.parametrize("kind, limit", [("native", 5000), ("python", 80)])
+def test_calls_that_match_no_overload_or_pass_keywords(allocation_failure_library, kind, limit):
+    """Every function and method called with arguments that match no overload, and with its
+    parameters by keyword, while each allocation of the call fails in turn: MemoryError or
+    the call's own TypeError, never the end of the process."""
+    report = run_failure_program(allocation_failure_library, "call_dispatch_failure_program.py",
+                                 kind, limit)
+    assert report["calls"] > 300 and report["refused"] > 0, report
+
+
+KEYWORD_CALLS_CHILD = """
+    import os, resource, sys, TavironLib as T
+
+    def mapped():
+        return int(open("/proc/self/statm").read().split()[0]) * 4096
+
+    TEXT = 'OPENQASM 2.0;\\ninclude "qelib1.inc";\\nqreg q[2];\\ncreg c[2];\\nh q[0];\\n'
+    sys.stdout = open(os.devnull, "w")  # draw prints
+    backend = T.BackendV2()
+    calls = [
+        lambda qc: qc.h(0, label="x"),
+        lambda qc: qc.qasm(formatted=False),
+        lambda qc: T.qasm2().loads(TEXT, strict=False),
+        lambda qc: qc.draw(fold=-1, reverse_bits=True),
+        lambda qc: backend.run(qc, shots=20, mode="sync", quiet=True),
+    ]
+    resource.setrlimit(resource.RLIMIT_AS, (mapped() + ({room} << 20), resource.RLIM_INFINITY))
+    hold = []
+    try:
+        while True:
+            hold.append({{}})
+    except MemoryError:
+        pass
+    done = refused = 0
+    for i in range(2000):
+        if i % 20 == 0:
+            del hold[-50:]  # a little room now and then
+        try:
+            calls[i % len(calls)](T.QuantumCircuit(2, 2))
+            done += 1
+        except MemoryError:
+            refused += 1
+        except RuntimeError as e:  # the drawer's own refusal
+            assert str(e) == "Error allocating memory in depth", e
+            refused += 1
+    del hold
+    sys.stdout = sys.__stdout__
+    print("END", done, refused)
+    """
+
+
+@pytest.mark.parametrize("room", [16, 24, 32, 48, 64])
+def test_keyword_calls_once_memory_has_run_out(room):
+    """Keyword calls of several methods after the program filled its memory to the limit,
+    freeing a little now and then: each call works or raises MemoryError, and the program ends
+    with status 0 after its last line, run after run."""
+    for _ in range(4):
+        run = subprocess.run(
+            [sys.executable, "-c", textwrap.dedent(KEYWORD_CALLS_CHILD.format(room=room))],
+            capture_output=True, text=True, timeout=300)
+        assert run.returncode == 0, run.stdout[-1000:] + run.stderr[-3000:]
+        assert run.stdout.splitlines()[-1].startswith("END "), run.stdout[-1000:]

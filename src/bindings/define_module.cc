@@ -3,6 +3,7 @@
 #include "bindings/circuit/register_quantum_circuit.h"
 #include "bindings/checked_results.h"
 #include "bindings/pending_memory_error.h"
+#include "bindings/safe_calls.h"
 #include "bindings/safe_instances.h"
 
 namespace taviron::python {
@@ -25,6 +26,7 @@ void DefineModule(py::module_& m) {
   MakeInstancesSafe(m);
   KeepPendingMemoryErrors();
   CheckResultConversions(m);
+  MakeCallsSafe(m);
 }
 
 }  // namespace taviron::python

@@ -1,12 +1,13 @@
 // Printing a finished drawing segment by segment, and its UTF-16LE file.
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "drawer/box_glyphs.h"
 #include "drawer/text_canvas.h"
-#include "foundation/exceptions.h"
+#include "foundation/file_failure.h"
 #include "foundation/file_name_check.h"
 
 namespace taviron {
@@ -29,8 +30,9 @@ void TextCanvas::Print(const std::string& filename,
   std::ofstream file;
   if (!filename.empty()) {
     RequireNoNulInFileName(filename);
+    errno = 0;
     file.open(filename, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) throw RunTimeError("Unable to open file for writing circuit");
+    if (!file) ThrowFileFailure("Unable to open file for writing circuit");
     WriteCodeUnit(file, u'\uFEFF');
   }
   uint64_t segment_start = 0;
@@ -53,8 +55,9 @@ void TextCanvas::Print(const std::string& filename,
   // A full disk or a file size limit shows only when the buffered rows are
   // written out.
   if (file.is_open()) {
+    errno = 0;
     file.close();
-    if (!file) throw RunTimeError("Can't write the drawing to the file " + filename + ".");
+    if (!file) ThrowFileFailure("Can't write the drawing to the file " + filename + ".");
   }
 }
 

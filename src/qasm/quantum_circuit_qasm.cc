@@ -1,10 +1,11 @@
 // QuantumCircuit::qasm: the circuit's OpenQASM text, returned, printed or
 // saved.
 
+#include <cerrno>
 #include <fstream>
 
 #include "circuit/quantum_circuit.h"
-#include "foundation/exceptions.h"
+#include "foundation/file_failure.h"
 #include "foundation/file_name_check.h"
 #include "qasm/qasm_writer.h"
 #include "qasm/qelib_gate_names.h"
@@ -18,10 +19,11 @@ std::string QuantumCircuit::qasm(
   const std::string text = WriteQasm(MakeQelibGateNames(), *this);
   if (formatted && print) print(text);
   if (!filename.empty()) {
+    errno = 0;
     std::ofstream file(filename, std::ios::out | std::ios::trunc);
     if (file) file << text;
     if (file.is_open()) file.close();
-    if (!file) throw RunTimeError("Can't write the OpenQASM text to the file " + filename + ".");
+    if (!file) ThrowFileFailure("Can't write the OpenQASM text to the file " + filename + ".");
   }
   return formatted ? std::string() : text;
 }

@@ -1,9 +1,13 @@
 #include "qasm/text_mode_file_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
+
+#include "foundation/file_failure.h"
 
 namespace taviron {
 
@@ -21,8 +25,10 @@ void TextModeFileStream::open(const std::string& filename) {
     setstate(std::ios::failbit);
     return;
   }
+  errno = 0;
   std::ifstream file(filename, std::ios::in | std::ios::binary);
   if (!file.is_open()) {
+    if (FileFailedForMemory()) throw std::bad_alloc();
     setstate(std::ios::failbit);
     return;
   }

@@ -1,0 +1,81 @@
+#include "bindings/safe_calls.h"
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <cxxabi.h>
+
+#include "bindings/module_functions.h"
+#include "bindings/pending_memory_error.h"
+
+namespace taviron::python {
+
+namespace py = pybind11;
+namespace detail = pybind11::detail;
+
+namespace {
+
+// The binding library's call step, which every function it makes has.
+struct LibraryCallStep : py::cpp_function {
+  using py::cpp_function::dispatcher;
+};
+
+// The call step of every function of the module: the library's, with what
+// escapes it turned into the call's Python exception.
+PyObject* CallSafely(PyObject* self, PyObject* args, PyObject* kwargs) {
+  try {
+    return LibraryCallStep::dispatcher(self, args, kwargs);
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (abi::__forced_unwind&) {
+    throw;  // a thread being cancelled unwinds through
+  } catch (const std::exception& error) {
+    if (IsErrorLostToMemory(error.what())) {
+      PyErr_NoMemory();
+    } else {
+      PyErr_SetString(PyExc_RuntimeError, error.what());
+    }
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown error in a call of the module");
+  }
+  return nullptr;
+}
+
+const PyCFunction kLibraryCallStep =
+    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&LibraryCallStep::dispatcher));
+const PyCFunction kSafeCallStep =
+    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&CallSafely));
+
+}  // namespace
+
+void MakeCallsSafe(py::module_& module) {
+  ForEachFunctionOfModule(module, [](detail::function_record& record) {
+    PyMethodDef* definition = record.def;
+    if (definition == nullptr || definition->ml_meth == kSafeCallStep) return;
+    if (definition->ml_meth != kLibraryCallStep) {
+      throw std::logic_error(std::string("the call step of ") + record.name +
+                             " is not the binding library's");
+    }
+    definition->ml_meth = kSafeCallStep;
+  });
+}
+
+}  // namespace taviron::python
+
+// The binding library's call step copies the keyword arguments of a call
+// with PyDict_Copy and uses the copy without a check. The module is linked
+// with --wrap=PyDict_Copy (CMakeLists.txt), which sends every call of
+// PyDict_Copy in the module here: a copy that Python could not allocate
+// throws, inside the call step's exception handling, which raises the
+// pending MemoryError.
+extern "C" PyObject* __real_PyDict_Copy(PyObject* dict);
+
+extern "C" PyObject* __wrap_PyDict_Copy(PyObject* dict) {
+  PyObject* copy = __real_PyDict_Copy(dict);
+  if (copy == nullptr) throw pybind11::error_already_set();
+  return copy;
+}
