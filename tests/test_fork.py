@@ -69,3 +69,80 @@ def test_fork_while_the_shot_threads_are_being_made():
     with ThreadPoolExecutor(max_workers=8) as pool:
         runs = list(pool.map(run_program, [POOL_CREATION_PROGRAM] * 160, [""] * 160))
     assert runs == [(0, ["0 JobStatus.DONE"], "")] * 160
+
+
+# Sixteen threads run circuits whose splits take the linear algebra library
+# (a 16-qubit brickwork of random one-qubit gates: bonds far past the small
+# decompositions), while the main thread forks again and again; each child
+# runs the circuit synchronously and queued. A child forked while another
+# thread is inside the library would inherit the library's lock of its
+# buffer table held, and hang at its first decomposition. Prints the forks,
+# the children that hung (killed after 60 s) or failed, and the longest
+# time a fork took (it waits for the calls inside the library to leave).
+BUSY_LIBRARY_PROGRAM = """
+import os, random, sys, threading, time, warnings
+import TavironLib as tl
+warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
+threads, forks = int(sys.argv[1]), int(sys.argv[2])
+pick = random.Random(1)
+qc = tl.QuantumCircuit(16, 16)
+for layer in range(16):
+    for q in range(16):
+        qc.u(pick.uniform(0, 3), pick.uniform(0, 3), pick.uniform(0, 3), q)
+    for q in range(layer % 2, 15, 2):
+        qc.cx(q, q + 1)
+for q in range(16):
+    qc.measure(q, q)
+stop = threading.Event()
+
+def busy():
+    backend = tl.BackendV2()
+    while not stop.is_set():
+        backend.run(qc, shots=1, mode="sync", quiet=True).result()
+
+for _ in range(threads):
+    threading.Thread(target=busy, daemon=True).start()
+time.sleep(0.5)
+hung = failed = 0
+longest = 0.0
+for _ in range(forks):
+    time.sleep(pick.uniform(0, 0.05))
+    started = time.monotonic()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            backend = tl.BackendV2()
+            counts = backend.run(qc, shots=4, mode="sync", quiet=True).result().get_counts()
+            job = backend.run(qc, shots=4, quiet=True)
+            job.wait_for_final_state(60, 0.001, lambda *args: None)
+            queued = job.result().get_counts()
+            os._exit(0 if sum(counts.values()) == sum(queued.values()) == 4 else 1)
+        except BaseException:
+            os._exit(2)
+    longest = max(longest, time.monotonic() - started)
+    deadline = time.monotonic() + 60
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            failed += os.waitstatus_to_exitcode(status) != 0
+            break
+        if time.monotonic() > deadline:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            hung += 1
+            break
+        time.sleep(0.002)
+stop.set()
+print(forks, hung, failed, longest)
+"""
+
+
+def test_forks_beside_threads_busy_in_the_linear_algebra_library():
+    """Every child ends with its counts, none hangs, and no fork waits longer than the calls
+    inside the library take to leave (far below the bound, which only catches a stuck fork)."""
+    done = subprocess.run([sys.executable, "-c", BUSY_LIBRARY_PROGRAM, "16", "60"],
+                          capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
+    assert done.returncode == 0, done.stderr[-3000:]
+    forks, hung, failed, longest = done.stdout.split()
+    assert (int(forks), int(hung), int(failed)) == (60, 0, 0), done.stdout
+    assert float(longest) < 10, done.stdout

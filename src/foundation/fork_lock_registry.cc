@@ -23,6 +23,9 @@ struct ForkLockRegistryAccess {
   static const std::function<void()>& InChild(const ForkLockRegistration& entry) {
     return entry.in_child_;
   }
+  static const ForkPreparation& Before(const ForkLockRegistration& entry) {
+    return entry.before_fork_;
+  }
 };
 
 namespace {
@@ -60,7 +63,9 @@ void BeforeFork() {
   for (int rank = 0; rank <= static_cast<int>(ForkLockRank::kLeaf); ++rank) {
     ForEachRegistration([rank](ForkLockRegistration& entry) {
       if (HeldAcrossFork(entry) && static_cast<int>(Access::Rank(entry)) == rank) {
-        Access::Mutex(entry).lock();
+        std::unique_lock<std::mutex> lock(Access::Mutex(entry));
+        if (Access::Before(entry)) Access::Before(entry)(lock);
+        lock.release();  // held until after the fork
       }
     });
   }
@@ -104,9 +109,10 @@ const bool handlers_installed_at_load = (InstallForkHandlers(), true);
 ForkLockRegistration::ForkLockRegistration(std::mutex& mutex,
                                            std::condition_variable* waits_on_it,
                                            ForkLockRule rule, ForkLockRank rank,
-                                           std::function<void()> in_child)
+                                           std::function<void()> in_child,
+                                           ForkPreparation before_fork)
     : mutex_(mutex), waits_on_it_(waits_on_it), rule_(rule), rank_(rank),
-      in_child_(std::move(in_child)) {
+      in_child_(std::move(in_child)), before_fork_(std::move(before_fork)) {
   InstallForkHandlers();
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);

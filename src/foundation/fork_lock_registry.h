@@ -39,17 +39,27 @@ enum class ForkLockRule {
 // alone).
 enum class ForkLockRank { kBackend = 0, kQueue = 1, kJob = 2, kResult = 3, kLeaf = 4 };
 
+// What a mutex held across a fork waits for before the fork, with the
+// mutex locked: it may wait on the registered condition variable (which
+// unlocks the mutex meanwhile) until what the mutex guards is in a state
+// that the child may receive, such as no thread being inside a library
+// whose own locks a child would inherit held. It must not wait for a thread
+// that takes a mutex of a lower rank first.
+using ForkPreparation = std::function<void(std::unique_lock<std::mutex>&)>;
+
 // Registers a mutex, for the lifetime of this object, with the process's
 // fork handlers (installed when the code loads). Declare it after
 // the mutex and condition variable it names, so that it goes first.
 // `in_child`, when given, runs in the child while the handlers still hold
 // the mutex (kHeldAcrossFork) or after it was made new: it may change what
 // the mutex guards, and must neither lock nor register anything.
+// `before_fork`, when given (kHeldAcrossFork only), runs in the forking
+// thread as the handlers take the mutex.
 class ForkLockRegistration {
  public:
   ForkLockRegistration(std::mutex& mutex, std::condition_variable* waits_on_it,
                        ForkLockRule rule, ForkLockRank rank = ForkLockRank::kLeaf,
-                       std::function<void()> in_child = {});
+                       std::function<void()> in_child = {}, ForkPreparation before_fork = {});
   ~ForkLockRegistration();
   ForkLockRegistration(const ForkLockRegistration&) = delete;
   ForkLockRegistration& operator=(const ForkLockRegistration&) = delete;
@@ -61,6 +71,7 @@ class ForkLockRegistration {
   const ForkLockRule rule_;
   const ForkLockRank rank_;
   const std::function<void()> in_child_;
+  const ForkPreparation before_fork_;
   ForkLockRegistration* previous_ = nullptr;
   ForkLockRegistration* next_ = nullptr;
 };

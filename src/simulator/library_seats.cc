@@ -28,6 +28,10 @@ LibrarySeats::Ticket LibrarySeats::Enter(bool first_of_thread) {
   const double block = first_of_thread ? sizes_.thread_block : 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    if (fork_waiting_) {
+      left_.wait(lock);
+      continue;
+    }
     RefreshBuffers();
     // The buffers the library could map while this call is inside: one for
     // each call beyond the free ones, should all hold one at once.
@@ -70,6 +74,15 @@ int LibrarySeats::inside() const {
 int LibrarySeats::buffers() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::max(buffers_, mapped_() - taken_for_good_);
+}
+
+void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
+  fork_waiting_ = true;
+  left_.wait(lock, [this] { return inside_ == 0; });
+  fork_waiting_ = false;
+  // The calls held back wake to the mutex, which they get once the fork is
+  // done.
+  left_.notify_all();
 }
 
 void LibrarySeats::ForgetCallsOfParent() {

@@ -58,7 +58,7 @@ class LibrarySeats {
   LibrarySeats& operator=(const LibrarySeats&) = delete;
 
   // Admits a call, waiting while it cannot enter and other calls are
-  // inside. first_of_thread: the calling thread has never called the
+  // inside, and while a fork waits for the calls inside to leave. first_of_thread: the calling thread has never called the
   // library. Throws MemoryBudgetError "The buffer of the linear algebra
   // library needs ..." when no call is inside to wait for, or "The
   // thread-local storage of the linear algebra library needs ..." when a
@@ -75,6 +75,10 @@ class LibrarySeats {
   // Mutex held: reads the table again when the calls inside have caught up
   // with the free buffers known.
   void RefreshBuffers();
+  // Before a fork, mutex held: holds new calls back and waits until no
+  // call is inside the library, whose lock of its buffer table a child
+  // would otherwise inherit held by a thread that the child does not have.
+  void AwaitNoCallInside(std::unique_lock<std::mutex>& lock);
   // In a child made by fork: the calls that were inside in the parent are
   // in no thread here, and the buffers they held stay taken for good.
   void ForgetCallsOfParent();
@@ -88,9 +92,15 @@ class LibrarySeats {
   int taken_for_good_;            // buffers mapped but never free for a call
   int buffers_ = 0;               // free for calls, as last read
   int inside_ = 0;
-  double promised_ = 0;  // thread storage counted for calls inside
-  ForkLockRegistration fork_registration_{mutex_, &left_, ForkLockRule::kHeldAcrossFork,
-                                          ForkLockRank::kLeaf, [this] { ForgetCallsOfParent(); }};
+  double promised_ = 0;       // thread storage counted for calls inside
+  bool fork_waiting_ = false;  // a fork waits for the calls inside to leave
+  ForkLockRegistration fork_registration_{
+      mutex_,
+      &left_,
+      ForkLockRule::kHeldAcrossFork,
+      ForkLockRank::kLeaf,
+      [this] { ForgetCallsOfParent(); },
+      [this](std::unique_lock<std::mutex>& lock) { AwaitNoCallInside(lock); }};
 };
 
 }  // namespace taviron

@@ -271,21 +271,63 @@ TEST(LibrarySeatsTest, TheBuffersTheLibraryTookAsItStartedAreNeverFree) {
   EXPECT_EQ(seats.buffers(), 1);
 }
 
-// A child made by fork while calls were inside has none of them, and the
-// buffers they held stay taken there for good.
-TEST(LibrarySeatsTest, AForkedChildForgetsTheCallsInsideAndTheirBuffers) {
+// A fork waits until no call is inside the library, whose lock of its
+// buffer table a child would otherwise inherit held by a thread it does not
+// have: the child starts with no call inside and every buffer free.
+TEST(LibrarySeatsTest, AForkWaitsForTheCallsInside) {
   FreeBuffers two(2, 10 * kMiB);
   LibrarySeats& seats = two.seats;
-  const LibrarySeats::Ticket inside = seats.Enter(false);
-  const int status = ExitStatusOfForkedChild([&seats] {
-    if (seats.inside() != 0 || seats.buffers() != 1) return 1;
-    const LibrarySeats::Ticket ticket = seats.Enter(false);  // the one buffer left
+  std::atomic<bool> entered{false};
+  std::atomic<bool> left{false};
+  std::thread call([&] {
+    const LibrarySeats::Ticket ticket = seats.Enter(false);
+    entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the fork comes meanwhile
+    left = true;
+    seats.Leave(ticket);
+  });
+  while (!entered) std::this_thread::yield();
+  const int status = ExitStatusOfForkedChild([&seats, &left] {
+    if (!left || seats.inside() != 0 || seats.buffers() != 2) return 1;
+    const LibrarySeats::Ticket ticket = seats.Enter(false);
     seats.Leave(ticket);
     return seats.inside() == 0 ? 0 : 2;
   });
+  call.join();
   EXPECT_EQ(status, 0);
-  seats.Leave(inside);
-  EXPECT_EQ(seats.buffers(), 2);
+}
+
+// Calls that keep coming, always some of them inside, do not keep a fork
+// waiting: it holds new calls back until those inside have left, and the
+// calls go on after it.
+TEST(LibrarySeatsTest, AForkHoldsNewCallsBackUntilTheCallsInsideLeave) {
+  FreeBuffers four(4, 10 * kMiB);
+  LibrarySeats& seats = four.seats;
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0};
+  std::atomic<int> in_library{0};  // as the threads see it: the child gets a copy
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&] {
+      while (!stop) {
+        const LibrarySeats::Ticket ticket = seats.Enter(false);
+        ++in_library;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        --in_library;
+        seats.Leave(ticket);
+        ++calls;
+      }
+    });
+  }
+  for (int fork = 0; fork < 20; ++fork) {
+    const long before = calls.load();
+    while (calls.load() < before + 8) std::this_thread::yield();  // calls overlap again
+    const int status = ExitStatusOfForkedChild(
+        [&in_library] { return in_library == 0 ? 0 : 1; }, std::chrono::seconds(10));
+    EXPECT_EQ(status, 0) << "fork " << fork;
+  }
+  stop = true;
+  for (std::thread& caller : callers) caller.join();
 }
 
 }  // namespace
