@@ -41,4 +41,8 @@ void CheckResultConversions(py::module_& module) {
   });
 }
 
+bool HasCheckedResult(const detail::function_record& record) {
+  return record.impl == &CallChecked && Implementations().count(&record) == 1;
+}
+
 }  // namespace taviron::python

@@ -14,6 +14,9 @@ namespace taviron::python {
 // constructors); called once, after everything is registered.
 void CheckResultConversions(pybind11::module_& module);
 
+// Whether the overload's result conversion is checked.
+bool HasCheckedResult(const pybind11::detail::function_record& record);
+
 }  // namespace taviron::python
 
 #endif

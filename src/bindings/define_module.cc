@@ -1,10 +1,7 @@
 #include "bindings/module_registrations.h"
 
 #include "bindings/circuit/register_quantum_circuit.h"
-#include "bindings/checked_results.h"
-#include "bindings/pending_memory_error.h"
-#include "bindings/safe_calls.h"
-#include "bindings/safe_instances.h"
+#include "bindings/safe_steps.h"
 
 namespace taviron::python {
 
@@ -23,10 +20,7 @@ void DefineModule(py::module_& m) {
   m.attr("__version__") = py::str("0.2.1");
   m.attr("__credits__") = py::str("Built on pybind11 and Eigen.");
   m.attr("__author__") = py::str("The TavironLib developers");
-  MakeInstancesSafe(m);
-  KeepPendingMemoryErrors();
-  CheckResultConversions(m);
-  MakeCallsSafe(m);
+  MakeModuleSafe(m);
 }
 
 }  // namespace taviron::python

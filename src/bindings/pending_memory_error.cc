@@ -1,5 +1,6 @@
 #include "bindings/pending_memory_error.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
@@ -18,24 +19,33 @@ bool IsErrorLostToMemory(const char* what) {
          text.find(kBecameMemoryError) != std::string_view::npos;
 }
 
-void KeepPendingMemoryErrors() {
-  pybind11::register_local_exception_translator([](std::exception_ptr thrown) {
-    try {
-      if (thrown) std::rethrow_exception(thrown);
-    } catch (const std::runtime_error& error) {
-      // Only the library's own failures are bare std::runtime_errors; the
-      // module's errors are classes of their own.
-      if (typeid(error) != typeid(std::runtime_error)) throw;
-      if (PyErr_Occurred() != nullptr && PyErr_ExceptionMatches(PyExc_MemoryError)) {
-        return;  // the pending MemoryError is the call's error
-      }
-      if (IsErrorLostToMemory(error.what())) {
-        PyErr_NoMemory();
-        return;
-      }
-      throw;
+namespace {
+
+void KeepMemoryError(std::exception_ptr thrown) {
+  try {
+    if (thrown) std::rethrow_exception(thrown);
+  } catch (const std::runtime_error& error) {
+    // Only the library's own failures are bare std::runtime_errors; the
+    // module's errors are classes of their own.
+    if (typeid(error) != typeid(std::runtime_error)) throw;
+    if (PyErr_Occurred() != nullptr && PyErr_ExceptionMatches(PyExc_MemoryError)) {
+      return;  // the pending MemoryError is the call's error
     }
-  });
+    if (IsErrorLostToMemory(error.what())) {
+      PyErr_NoMemory();
+      return;
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void KeepPendingMemoryErrors() { pybind11::register_local_exception_translator(&KeepMemoryError); }
+
+bool PendingMemoryErrorsKept() {
+  const auto& translators = pybind11::detail::get_local_internals().registered_exception_translators;
+  return std::find(translators.begin(), translators.end(), &KeepMemoryError) != translators.end();
 }
 
 }  // namespace taviron::python

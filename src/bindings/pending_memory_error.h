@@ -16,6 +16,9 @@ namespace taviron::python {
 // defined.
 void KeepPendingMemoryErrors();
 
+// Whether KeepPendingMemoryErrors's translation is registered.
+bool PendingMemoryErrorsKept();
+
 // Whether `what` is the binding library's failure to take up a Python error
 // that it was handed because memory ran out while it normalized the error:
 // the error became a MemoryError, which the library then reports as a

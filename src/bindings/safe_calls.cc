@@ -64,6 +64,24 @@ void MakeCallsSafe(py::module_& module) {
   });
 }
 
+bool HasSafeCallStep(const detail::function_record& first) {
+  return first.def != nullptr && first.def->ml_meth == kSafeCallStep;
+}
+
+namespace {
+
+// Copies made through the checked copy, counted for KeywordCopiesChecked.
+unsigned long checked_copies = 0;
+
+}  // namespace
+
+bool KeywordCopiesChecked() {
+  const unsigned long before = checked_copies;
+  const py::dict empty;
+  const auto copy = py::reinterpret_steal<py::object>(PyDict_Copy(empty.ptr()));
+  return checked_copies == before + 1;
+}
+
 }  // namespace taviron::python
 
 // The binding library's call step copies the keyword arguments of a call
@@ -77,5 +95,6 @@ extern "C" PyObject* __real_PyDict_Copy(PyObject* dict);
 extern "C" PyObject* __wrap_PyDict_Copy(PyObject* dict) {
   PyObject* copy = __real_PyDict_Copy(dict);
   if (copy == nullptr) throw pybind11::error_already_set();
+  ++taviron::python::checked_copies;  // the interpreter lock is held
   return copy;
 }

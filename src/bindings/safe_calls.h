@@ -17,6 +17,14 @@ namespace taviron::python {
 // checked (safe_calls.cc). Called once, after everything is registered.
 void MakeCallsSafe(pybind11::module_& module);
 
+// Whether the function whose first overload is `first` has the safe call
+// step.
+bool HasSafeCallStep(const pybind11::detail::function_record& first);
+
+// Whether the module's copies of keywords go to the checked copy (it was
+// linked with --wrap=PyDict_Copy): makes one copy and sees it pass.
+bool KeywordCopiesChecked();
+
 }  // namespace taviron::python
 
 #endif

@@ -1,5 +1,6 @@
 #include "bindings/safe_instances.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <exception>
@@ -189,6 +190,15 @@ void MakeClassSafe(PyTypeObject* type, detail::type_info* info) {
 }  // namespace
 
 void MakeInstancesSafe(py::module_& module) { ForEachClassOfModule(module, &MakeClassSafe); }
+
+bool HasSafeInstances(PyTypeObject* type, const detail::type_info* info) {
+  const auto slot = std::find(kSlotSteps.begin(), kSlotSteps.end(), info->init_instance);
+  if (slot == kSlotSteps.end() || InitSlots()[slot - kSlotSteps.begin()].info != info) return false;
+  PyObject* const attribute = PyDict_GetItemString(type->tp_dict, "__new__");  // borrowed
+  return type->tp_new == &NewInstanceForPython && type->tp_alloc == &AllocateOrThrow &&
+         attribute != nullptr && PyCFunction_Check(attribute) &&
+         PyCFunction_GET_FUNCTION(attribute) == new_attribute_definition.ml_meth;
+}
 
 namespace safe_instances_detail {
 

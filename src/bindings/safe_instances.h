@@ -34,6 +34,10 @@ namespace taviron::python {
 // caller's holder still owns. Called once, after every class is registered.
 void MakeInstancesSafe(pybind11::module_& module);
 
+// Whether `type` (registered as `info`) has the safe steps: its __new__,
+// its allocation and its set-up of an instance's holder.
+bool HasSafeInstances(PyTypeObject* type, const pybind11::detail::type_info* info);
+
 namespace safe_instances_detail {
 
 // A new instance of `type` with its storage laid out and no object in it;
