@@ -14,6 +14,7 @@
 #include "foundation/output_sink.h"
 #include "simulator/canonical_form.h"
 #include "simulator/qubit_tensor.h"
+#include "simulator/shot_bits.h"
 #include "simulator/state_readout.h"
 #include "simulator/uniform_draw.h"
 
@@ -26,10 +27,6 @@ using Eigen::MatrixXcd;
 // or 0). It is never chosen: its projection would blow that noise up to a
 // unit state.
 constexpr double kNegligibleOutcomeProbability = 1e-12;
-
-// A shot's bit string from its classical values: the measured bits (0 or 1)
-// from the highest index down to 0; bits not measured (-1) are left out.
-std::string FormatShotBits(const std::vector<int64_t>& classical_values);
 
 // The matrix-product state of one job in Vidal form: site k of the chain
 // holds qubit site_to_qubit()[k]; lambdas()[k] holds the Schmidt values of
@@ -107,6 +104,7 @@ class MpsState final : public StateReadout {
 
   // --- Readouts -------------------------------------------------------------
 
+  // The shot's bit string, FormatShotBits of the classical values.
   std::string GetShotBits() const;
   std::string GetClassicalRegister() const override;
   // 2^n amplitudes; brings the chain back to natural order. Throws
