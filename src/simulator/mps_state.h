@@ -63,7 +63,8 @@ class MpsState final : public StateReadout {
   // Which qubit each site holds, and on which site each qubit is.
   const std::vector<int64_t>& site_to_qubit() const { return site_to_qubit_; }
   const std::vector<int64_t>& qubit_to_site() const { return qubit_to_site_; }
-  // The value of each classical bit: 0 or 1 once measured, -1 before.
+  // The value of each classical bit: 0 or 1 once measured, -1 before,
+  // kSkippedMeasurement where the shot skipped its measurement (shot_bits.h).
   const std::vector<int64_t>& classical_values() const { return classical_values_; }
   const CanonicalForm& canonical_form() const { return canonical_form_; }
 
@@ -142,6 +143,10 @@ class MpsState final : public StateReadout {
   // Moves the orthogonality centre to a site, draws the outcome there and
   // projects onto it; the centre stays at the site.
   int MeasureSite(int64_t site);
+  // A record whose condition failed: the bits that it measures, or that the
+  // measure records of its body do, become kSkippedMeasurement where the
+  // shot has not measured them.
+  void NoteSkippedMeasurements(const GateRecord& record);
   // The probability that the qubit at a site has the value 0 (or the given
   // value): the squared norm of that block with the values of both bonds.
   // Exact at a site that may hold the orthogonality centre.
