@@ -54,6 +54,8 @@ def test_every_statement_is_read(text, names):
      "Error Error in arithmatic expression in line 3 at"),
     # Names begin with a letter.
     ("qreg _q[1];", "Error Identifier expected in line 1 at"),
+    # The version statement ends at its number; a word after it is read as a statement.
+    ("OPENQASM 2.0 two;\nqreg q[1];", "Error Invalid parameter in line 1 at"),
 ])
 def test_refused_texts_name_their_fault(text, message):
     with pytest.raises(RuntimeError) as error:
@@ -82,6 +84,30 @@ def test_a_text_cut_inside_a_statement_names_its_fault(text, message):
     with pytest.raises(RuntimeError) as error:
         loads(text)
     assert str(error.value) == message
+
+
+DECLARATIONS = 'include "qelib1.inc"; qreg q[2]; creg c[2];\n'
+
+
+@pytest.mark.parametrize("text, counts", [
+    # "VERSION" stands for the version line. Each statement after one
+    # without its semicolon is read as with the semicolon in place.
+    ("OPENQASM 2.0;\n" + DECLARATIONS + "VERSION\nx q[0];\nmeasure q -> c;\n", {"01": 20}),
+    ("OPENQASM 2.0;\n" + DECLARATIONS
+     + "x q[0];\nVERSION\nmeasure q[0] -> c[0];\nmeasure q[1] -> c[1];\n", {"01": 20}),
+    ("VERSION\nif(c==0) x q[0];\n" + DECLARATIONS + "measure q -> c;\n", {"01": 20}),
+    ("VERSION\nx q[0];\n" + DECLARATIONS + "measure q -> c;\n", {"01": 20}),
+    ("VERSION x q[1]; measure q -> c;\n" + DECLARATIONS, {"10": 20}),
+    # These read before too: a declaration follows the version line.
+    ("VERSION\n" + DECLARATIONS + "x q[1];\nmeasure q -> c;\n", {"10": 20}),
+    ("VERSION\ncreg c[2];\nqreg q[2];\ninclude \"qelib1.inc\";\nmeasure q -> c;\n", {"00": 20}),
+])
+def test_a_version_line_without_its_semicolon_loses_no_statement(text, counts):
+    without = loads(text.replace("VERSION", "OPENQASM 2.0"))
+    assert without.qasm() == loads(text.replace("VERSION", "OPENQASM 2.0;")).qasm()
+    assert tl.qasm2().loads(text.replace("VERSION", "OPENQASM 2.0"), strict=True).qasm() == without.qasm()
+    result = tl.BackendV2().run(without, shots=20, mode="sync", quiet=True).result()
+    assert result.get_counts() == counts
 
 
 def test_deep_nesting_is_refused_and_moderate_nesting_works():

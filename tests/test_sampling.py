@@ -167,3 +167,81 @@ def test_shots_with_resets_and_conditions_follow_the_exact_distribution(mode):
             probabilities[first << 2 | second << 1 | first] = (
                 (p0 if first else 1 - p0) * (p1 if second else 1 - p1))
     assert_counts_follow(counts, probabilities, 3)
+
+
+# Bit 0 reads qubit 0 after h; bit 1 reads qubit 1 (prepared 1) only in the
+# shots where bit 0 read 1; bit 2 always reads qubit 2 (prepared 1). Every
+# key names all three bits, bit 1 as 0 where it was not measured: '100' and
+# '111', each of probability 1/2.
+CONDITIONED_MEASUREMENT_QASM = """OPENQASM 2.0;
+include "qelib1.inc";
+qreg q[3];
+creg c[3];
+h q[0];
+x q[1];
+x q[2];
+measure q[0] -> c[0];
+if (c == 1) measure q[1] -> c[1];
+measure q[2] -> c[2];
+"""
+
+
+def conditioned_measurement_from_python():
+    qc = tl.QuantumCircuit(3, 3)
+    qc.h(0)
+    qc.x(1)
+    qc.x(2)
+    qc.measure(0, 0)
+    qc.measure(1, 1).c_if(0, 1)
+    qc.measure(2, 2)
+    return qc
+
+
+def run_on_path(qc, path, shots):
+    """Shots on the process's shot threads (a synchronous or a queued run),
+    one after another printing progress, or a single one."""
+    if path == "queued":
+        job = tl.BackendV2().run(qc, shots=shots)
+        job.wait_for_final_state(60, 0.01, lambda *args: None)
+        return job.result()
+    return tl.BackendV2().run(qc, shots=shots, mode="sync", quiet=path != "printed").result()
+
+
+@pytest.mark.parametrize("build", [
+    conditioned_measurement_from_python,
+    lambda: tl.qasm2().loads(CONDITIONED_MEASUREMENT_QASM),
+], ids=["python", "openqasm"])
+@pytest.mark.parametrize("path, shots", [("sync", SHOTS), ("queued", SHOTS), ("printed", 60)])
+def test_keys_of_a_conditioned_measurement_name_every_measured_bit(build, path, shots, capsys):
+    result = run_on_path(build(), path, shots)
+    capsys.readouterr()
+    memory = result.get_memory()
+    assert len(memory) == shots
+    assert set(memory) <= {"100", "111"}
+    assert result.results == memory
+    counts = result.get_counts()
+    assert counts == {key: memory.count(key) for key in sorted(set(memory))}
+    sigma = math.sqrt(shots * 0.25)
+    assert abs(counts.get("111", 0) - shots / 2) <= 6 * sigma + 1
+
+
+@pytest.mark.parametrize("measure, keys", [
+    # Measuring bits 0 and 2 of three: one character a measured bit.
+    (lambda qc: (qc.measure(0, 0), qc.measure(2, 2)), {"10"}),
+    (lambda qc: qc.measure_all(), {"100"}),
+    # A conditioned measurement that no shot makes leaves its bit out; one
+    # that every shot makes is an ordinary one.
+    (lambda qc: (qc.measure(2, 2), qc.measure(1, 1).c_if(2, 0), qc.measure(0, 0)), {"10"}),
+    (lambda qc: (qc.measure(2, 2), qc.measure(1, 1).c_if(2, 1), qc.measure(0, 0)), {"100"}),
+    # A measurement half way, whose bit a later one overwrites.
+    (lambda qc: (qc.measure(2, 0), qc.x(2), qc.measure(2, 2), qc.measure(0, 0)), {"00"}),
+])
+@pytest.mark.parametrize("path", ["sync", "printed"])
+def test_runs_whose_shots_measure_the_same_bits_keep_their_keys(measure, keys, path, capsys):
+    qc = tl.QuantumCircuit(3, 3)
+    qc.x(2)
+    measure(qc)
+    result = run_on_path(qc, path, 50)
+    capsys.readouterr()
+    assert set(result.get_memory()) == keys
+    assert result.get_counts() == {key: 50 for key in keys}

@@ -1,7 +1,5 @@
 #include "execution/result.h"
 
-#include <map>
-
 #include "execution/result_memory.h"
 #include "execution/run_date.h"
 #include "foundation/exceptions.h"
@@ -22,14 +20,6 @@ const char* const kDensityGone = "Density Matrix is no longer accessible for the
 const char* const kNoShotRun =
     "The job ran no shot, so it has no final state to read; run the circuit with a shot "
     "count, for example backend.run(qc, shots=1024).";
-
-ShotCounts CountShots(const std::vector<std::string>& shots) {
-  // std::string orders by unsigned byte value, so the map's order is the
-  // ascending byte order of the keys.
-  std::map<std::string, int64_t> tally;
-  for (const std::string& bits : shots) ++tally[bits];
-  return ShotCounts(tally.begin(), tally.end());
-}
 
 // 0, 1, ..., count - 1: the qubits of a readout, or the basis indices of
 // get_unitary.
@@ -115,7 +105,7 @@ bool Result::success() const {
 
 std::vector<std::string> Result::results() const {
   std::lock_guard<std::mutex> lock(*mutex_);
-  return results_;
+  return ShotKeys(results_);
 }
 
 std::string Result::date() const {
@@ -143,14 +133,14 @@ ResultDictionary Result::to_dict() const {
       {"status", status_},             {"success", success_ ? "Success" : "False"},
   };
   RequireShotReadoutLocked("to_dict()", &MemoryReadoutBytes);
-  dictionary.results = results_;
+  dictionary.results = ShotKeys(results_);
   return dictionary;
 }
 
 std::vector<std::string> Result::get_memory() const {
   std::lock_guard<std::mutex> lock(*mutex_);
   RequireShotReadoutLocked("get_memory()", &MemoryReadoutBytes);
-  return results_;
+  return ShotKeys(results_);
 }
 
 void Result::RequireShotReadoutLocked(const char* readout,
@@ -163,7 +153,7 @@ void Result::RequireShotReadoutLocked(const char* readout,
 ShotCounts Result::get_counts() const {
   std::lock_guard<std::mutex> lock(*mutex_);
   RequireShotReadoutLocked("get_counts()", &CountsReadoutBytes);
-  return CountShots(results_);
+  return CountShotKeys(results_);
 }
 
 ComplexVector Result::get_statevector(int32_t, int32_t) {
@@ -207,7 +197,7 @@ ResultData Result::data(int32_t) {
   RequireShotsLocked();
   RequireShotReadoutLocked("data()", &CountsReadoutBytes);
   ResultData data;
-  data.counts = CountShots(results_);
+  data.counts = CountShotKeys(results_);
   if (state_) {
     data.has_state = true;
     // First, so that more than 16 qubits meet the state vector's own limit.

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "execution/shot_keys.h"
+
 namespace taviron {
 
 class StateReadout;
 
 using ComplexVector = std::vector<std::complex<double>>;
 using ComplexRows = std::vector<ComplexVector>;
-// Bit string to number of shots, keys in ascending byte order.
-using ShotCounts = std::vector<std::pair<std::string, int64_t>>;
 
 // The contents of Result::to_dict, in key order: the text entries
 // "backend_name", "backend_version", "date", "header", "qobj_id", "job_id",
@@ -41,6 +41,8 @@ struct ResultData {
 
 // The output of one job: descriptive texts, one bit string per shot, a
 // completion flag and, once the job is complete, its final engine state.
+// The readouts of the shots (results, to_dict, get_memory, get_counts,
+// data) give their keys (shot_keys.h), which all name the same bits.
 // A run fills it from the thread that runs the job while other threads read
 // it, so every field is read and written under the result's own mutex; the
 // accessors return copies.
@@ -86,7 +88,8 @@ class Result {
   // Always throws NotImplemented "Result::from_dict".
   [[noreturn]] void from_dict() const;
 
-  // Used by the run paths.
+  // Used by the run paths: the next shot's bit string, as FormatShotBits
+  // writes it (simulator/shot_bits.h).
   void AppendShot(std::string bits);
   // Stores the final engine state (or none), which the result reads only
   // through its readouts, and, when complete is set, the completion flag, in

@@ -125,6 +125,30 @@ TEST(ResultTest, CountsAreOrderedByBytes) {
             (std::vector<std::string>{"11", "00", "1", "01", "0", "11", "00", "11"}));
 }
 
+// Shots of a conditioned measurement, as the run hands them on: every
+// readout of the shots gives the same keys of one width, while the run
+// goes on and once it is complete.
+TEST(ResultTest, EveryReadoutOfTheShotsGivesTheirKeys) {
+  Result result;
+  result.AppendShot("1-0");
+  const std::vector<std::string> first = {"10"};
+  EXPECT_EQ(result.get_memory(), first);
+  result.AppendShot("111");
+  result.AppendShot("1-0");
+  const std::vector<std::string> keys = {"100", "111", "100"};
+  EXPECT_EQ(result.get_memory(), keys);
+  EXPECT_EQ(result.results(), keys);
+  EXPECT_EQ(result.to_dict().results, keys);
+  const ShotCounts counts = {{"100", 2}, {"111", 1}};
+  EXPECT_EQ(result.get_counts(), counts);
+  auto state = std::make_unique<MpsState>(3);
+  MpsStateProbe::ClassicalValues(*state) = {0, kSkippedMeasurement, 1};
+  result.SetFinalState(std::move(state), true);
+  EXPECT_EQ(result.data(0).counts, counts);
+  EXPECT_EQ(Result(result).get_memory(), keys);
+  EXPECT_EQ(result.get_classicalregister(), "1X0");
+}
+
 TEST(ResultTest, DictionaryKeysStandInTheirOrder) {
   Result result("velmora_taviron", "0.2.1", "", "0", "date\n", "Functional", "");
   result.AppendShot("1");

@@ -89,8 +89,9 @@ TEST(QasmCutOffInputTest, RefusalsNameTheirReason) {
   for (const Case& c : cases) EXPECT_EQ(LoadsFailure(c.text), c.failure) << c.text;
 }
 
-// Statements that do not go on over the line feed: a definition's head, an
-// if and the version line do, and read the next line as their own.
+// Statements that do not go on over the line feed: a definition's head and
+// an if do, and read the next line as their own (the version line only its
+// number and semicolon).
 TEST(QasmCutOffInputTest, ACutStatementFailsAsAtTheEndOfItsLine) {
   const std::string registers = "qreg q[2]; creg c[2];\n";
   const std::string statements[] = {

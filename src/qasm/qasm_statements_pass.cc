@@ -54,6 +54,8 @@ bool QasmStatementsPass::ParseStatements(QuantumCircuit& circuit) {
       case Kind::SEMICOLON:
         break;
       case Kind::KW_OPENQASM:
+        ok = SkipVersion();
+        break;
       case Kind::KW_INCLUDE:
       case Kind::KW_QREG:
       case Kind::KW_CREG:
@@ -80,10 +82,22 @@ bool QasmStatementsPass::ParseStatements(QuantumCircuit& circuit) {
   }
 }
 
+bool QasmStatementsPass::SkipVersion() {
+  // "OPENQASM 2.0;". Files in the wild leave the semicolon out; the
+  // statement then ends at its number, and the statement after it is read,
+  // whatever it is. A version line that the input cuts off is refused.
+  QasmToken token = NextSignificantToken(false);
+  while (token.kind == Kind::NUMBER || token.kind == Kind::FULL_STOP) {
+    token = NextSignificantToken(false);
+  }
+  if (token.kind == Kind::END_OF_INPUT) return reading_.Fail(Code::SEMICOLON_EXPECTED);
+  if (token.kind != Kind::SEMICOLON) reading_.tokens().UnreadToken(token);
+  return true;
+}
+
 bool QasmStatementsPass::SkipDeclaration(QasmToken& token) {
   // Up to its own semicolon, so that a statement after it on the same line
-  // still runs. The first pass refuses every other declaration that the end
-  // of the input cuts off; the version line needs only its semicolon.
+  // still runs. The first pass refuses every declaration that lacks it.
   while (token.kind != Kind::SEMICOLON) {
     if (token.kind == Kind::END_OF_INPUT) return reading_.Fail(Code::SEMICOLON_EXPECTED);
     token = NextToken(false);

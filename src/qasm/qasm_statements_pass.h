@@ -72,6 +72,10 @@ class QasmStatementsPass {
   static std::vector<int64_t> StatementTargets(const QuantumCircuit& circuit,
                                                const QasmStatement& statement);
 
+  // Passes over the version statement after its keyword: its number and
+  // its semicolon, when there is one; fails when the input ends before a
+  // semicolon or another statement.
+  bool SkipVersion();
   // Passes over a declaration that the first pass read, up to and
   // including its semicolon; fails when the input ends before it.
   bool SkipDeclaration(QasmToken& token);

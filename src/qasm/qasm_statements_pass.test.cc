@@ -201,6 +201,47 @@ TEST(QasmStatementsPassTest, DeclarationsAreSkippedToTheirOwnSemicolon) {
   }
 }
 
+// Without its semicolon the version statement ends at its number: the
+// statement after it, on its line or the next, is read as with the
+// semicolon in place, wherever the version line stands.
+TEST(QasmStatementsPassTest, AVersionLineWithoutItsSemicolonEndsAtItsNumber) {
+  const std::string head = "include \"qelib1.inc\"; qreg q[2]; creg c[2];\n";
+  // Each text holds "VERSION" where the version line stands.
+  const std::string texts[] = {
+      "VERSION\n" + head + "x q[0];\nmeasure q -> c;\n",
+      "VERSION\nx q[0];\n" + head + "measure q -> c;\n",
+      "VERSION\nif (c == 0) x q[0];\n" + head + "measure q -> c;\n",
+      "VERSION\nif (c[1] == 0) measure q[1] -> c[0];\n" + head,
+      "VERSION\nmeasure q[1] -> c[0];\n" + head,
+      "VERSION\nreset q[1];\nbarrier q;\n" + head,
+      "VERSION\ngate g a { x a; }\n" + head + "g q[1];\n",
+      "VERSION\nOPENQASM 2.0;\n" + head + "h q[1];\n",
+      "VERSION x q[1];\n" + head,
+      head + "x q[0];\nVERSION\nmeasure q[0] -> c[0];\nmeasure q[1] -> c[1];\n",
+      head + "VERSION\ncx q[0], q[1];\n",
+      // The texts that always read: a declaration after the version line.
+      "VERSION\n" + head + "h q[0];\n",
+      "VERSION\nqreg q[2];\ncreg c[2];\nh q[0];\n",
+      "VERSION\nopaque o a;\nqreg q[2];\ncreg c[2];\nh q[0];\n",
+  };
+  const auto with_version = [](std::string text, const std::string& version) {
+    return text.replace(text.find("VERSION"), 7, version);
+  };
+  for (const std::string& text : texts) {
+    const std::string expected = Load(with_version(text, "OPENQASM 2.0;"))->qasm();
+    EXPECT_EQ(Load(with_version(text, "OPENQASM 2.0"))->qasm(), expected) << text;
+    // Other versions and spellings of the number are passed over alike.
+    for (const char* version : {"OPENQASM 3", "OPENQASM\n2.0", "OPENQASM 2.0\n;", "OPENQASM"}) {
+      EXPECT_EQ(Load(with_version(text, version))->qasm(), expected) << version << "\n" << text;
+    }
+  }
+  // What is neither a number nor a statement is refused, where it stands;
+  // a version line that the input cuts off is refused too.
+  EXPECT_EQ(LoadsFailure("OPENQASM 2.0 text;\nqreg q[1];"), "Error Invalid parameter in line 1 at 17");
+  EXPECT_EQ(LoadsFailure("OPENQASM \"2.0\";\nqreg q[1];"), "Error Invalid parameter in line 1 at 10");
+  EXPECT_EQ(LoadsFailure("qreg q[1];\nOPENQASM 2.0\n\n"), "Error Semicolon expected in line 4 at 2");
+}
+
 TEST(QasmStatementsPassTest, BarrierOnAnEmptyRegisterAppendsNothing) {
   const auto circuit = Load("qreg q[1]; qreg none[0];\nbarrier none;\nh q[0];");
   ASSERT_EQ(circuit->gates().size(), 1u);

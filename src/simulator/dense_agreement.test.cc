@@ -99,7 +99,10 @@ TEST(DenseAgreementTest, MidCircuitMeasurementsLeaveTheCollapsedState) {
       const size_t draws_before = draws.size();
       state.ExecuteInstructions(true, {record});
 
-      if (!dense_reference_detail::ReferenceConditionHolds(*record, classical)) continue;
+      if (!dense_reference_detail::ReferenceConditionHolds(*record, classical)) {
+        dense_reference_detail::MarkSkippedMeasurements(*record, classical);
+        continue;
+      }
       if (record->gate_type != GateId::kMeasure && record->gate_type != GateId::kReset) {
         RunUnitaryOnDense(ref, {record});
       } else {

@@ -142,7 +142,10 @@ void MpsState::ExecuteInstructions(bool quiet, const GateRecordList& records,
       if (progress) progress(ProgressLine(printed, count, record.GetName()));
       ++printed;
     }
-    if (!ConditionHolds(record, classical_values_)) continue;
+    if (!ConditionHolds(record, classical_values_)) {
+      NoteSkippedMeasurements(record);
+      continue;
+    }
 
     // Records that name a qubit the state does not hold cannot act on it;
     // they are skipped like a failed condition.

@@ -48,6 +48,17 @@ size_t MpsState::ExecuteMeasurementRun(const GateRecordList& records, size_t fir
   return last;
 }
 
+void MpsState::NoteSkippedMeasurements(const GateRecord& record) {
+  if (record.gate_type == GateId::kMeasure) {
+    if (!record.clbits.empty() && record.clbits[0] < classical_values_.size() &&
+        classical_values_[record.clbits[0]] == -1) {
+      classical_values_[record.clbits[0]] = kSkippedMeasurement;
+    }
+    return;
+  }
+  for (const GateRecordPtr& part : record.body) NoteSkippedMeasurements(*part);
+}
+
 std::vector<int> MpsState::MeasureQubits(const std::vector<int64_t>& qubits) {
   const size_t n = static_cast<size_t>(qubit_count_);
   std::vector<char> listed(n, 0);

@@ -144,21 +144,52 @@ TEST(MeasurementTest, ConditionedMeasureIsTestedAfterTheRunBeforeIt) {
   const std::vector<Case> cases = {
       {"stale bit: bit 0 was 0, the run makes it 1",
        {MeasureRecord(1, 0), X(0), X(2), MeasureRecord(0, 0), ConditionOnBit(MeasureRecord(2, 2), 0, 0)},
-       {1, -1, -1}},
+       {1, -1, kSkippedMeasurement}},
       {"register value 0 on an unmeasured bit, the run sets it",
        {X(0), X(2), MeasureRecord(0, 0), on_register},
-       {1, -1, -1}},
+       {1, -1, kSkippedMeasurement}},
       {"condition on an unmeasured bit that the run sets",
        {X(0), X(2), MeasureRecord(0, 0), ConditionOnBit(MeasureRecord(2, 2), 0, 1)},
        {1, -1, 1}},
       {"condition failing after the run",
        {X(2), MeasureRecord(0, 0), ConditionOnBit(MeasureRecord(2, 2), 0, 1), MeasureRecord(1, 1)},
-       {0, 0, -1}},
+       {0, 0, kSkippedMeasurement}},
   };
   for (const Case& c : cases) {
     MpsState state(3);
     state.ExecuteInstructions(true, c.records);
     EXPECT_EQ(state.classical_values(), c.expected) << c.name;
+  }
+}
+
+// A measure record skipped by a failed condition, its own or a composite's,
+// marks its bit in the shot's string, unless the shot measured the bit; a
+// later measurement replaces the mark, and conditions read a marked bit as
+// not measured.
+TEST(MeasurementTest, SkippedMeasurementsMarkTheirBits) {
+  struct Case {
+    const char* name;
+    GateRecordList records;
+    std::string bits;
+  };
+  const Case cases[] = {
+      {"skipped", {X(0), MeasureRecord(0, 0), ConditionOnBit(MeasureRecord(1, 1), 0, 0)}, "-1"},
+      {"taken", {MeasureRecord(0, 0), ConditionOnBit(MeasureRecord(1, 1), 0, 0)}, "00"},
+      {"inside a skipped composite",
+       {ConditionOnBit(CompositeRecord("m", {MeasureRecord(0, 0), X(1), MeasureRecord(1, 2)}), 1, 1)},
+       "--"},
+      {"after its bit was measured", {X(1), MeasureRecord(1, 1), ConditionOnBit(MeasureRecord(0, 1), 0, 1)},
+       "1"},
+      {"measured after the skip",
+       {ConditionOnBit(MeasureRecord(0, 0), 1, 1), X(0), MeasureRecord(0, 0)}, "1"},
+      {"read as not measured",
+       {ConditionOnBit(MeasureRecord(0, 0), 1, 1), ConditionOnBit(X(1), 0, 0), MeasureRecord(1, 1)},
+       "0-"},
+  };
+  for (const Case& c : cases) {
+    MpsState state(3);
+    state.ExecuteInstructions(true, c.records);
+    EXPECT_EQ(state.GetShotBits(), c.bits) << c.name;
   }
 }
 

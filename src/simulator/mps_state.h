@@ -14,6 +14,7 @@
 #include "foundation/output_sink.h"
 #include "simulator/canonical_form.h"
 #include "simulator/qubit_tensor.h"
+#include "simulator/shot_bits.h"
 #include "simulator/state_readout.h"
 #include "simulator/uniform_draw.h"
 
@@ -26,10 +27,6 @@ using Eigen::MatrixXcd;
 // or 0). It is never chosen: its projection would blow that noise up to a
 // unit state.
 constexpr double kNegligibleOutcomeProbability = 1e-12;
-
-// A shot's bit string from its classical values: the measured bits (0 or 1)
-// from the highest index down to 0; bits not measured (-1) are left out.
-std::string FormatShotBits(const std::vector<int64_t>& classical_values);
 
 // The matrix-product state of one job in Vidal form: site k of the chain
 // holds qubit site_to_qubit()[k]; lambdas()[k] holds the Schmidt values of
@@ -66,7 +63,8 @@ class MpsState final : public StateReadout {
   // Which qubit each site holds, and on which site each qubit is.
   const std::vector<int64_t>& site_to_qubit() const { return site_to_qubit_; }
   const std::vector<int64_t>& qubit_to_site() const { return qubit_to_site_; }
-  // The value of each classical bit: 0 or 1 once measured, -1 before.
+  // The value of each classical bit: 0 or 1 once measured, -1 before,
+  // kSkippedMeasurement where the shot skipped its measurement (shot_bits.h).
   const std::vector<int64_t>& classical_values() const { return classical_values_; }
   const CanonicalForm& canonical_form() const { return canonical_form_; }
 
@@ -107,6 +105,7 @@ class MpsState final : public StateReadout {
 
   // --- Readouts -------------------------------------------------------------
 
+  // The shot's bit string, FormatShotBits of the classical values.
   std::string GetShotBits() const;
   std::string GetClassicalRegister() const override;
   // 2^n amplitudes; brings the chain back to natural order. Throws
@@ -144,6 +143,10 @@ class MpsState final : public StateReadout {
   // Moves the orthogonality centre to a site, draws the outcome there and
   // projects onto it; the centre stays at the site.
   int MeasureSite(int64_t site);
+  // A record whose condition failed: the bits that it measures, or that the
+  // measure records of its body do, become kSkippedMeasurement where the
+  // shot has not measured them.
+  void NoteSkippedMeasurements(const GateRecord& record);
   // The probability that the qubit at a site has the value 0 (or the given
   // value): the squared norm of that block with the values of both bonds.
   // Exact at a site that may hold the orthogonality centre.

@@ -35,8 +35,9 @@ Shots RunSeeded(int n, const GateRecordList& records, int32_t shots, bool quiet,
 
 // Ends of circuits over n qubits (n >= 4) whose shots part ways: a gate on
 // a measured qubit, a reset, conditions on a bit (one on a bit not yet
-// measured, which fails), a composite that measures and resets, and a
-// measurement of a qubit that an earlier one entangled.
+// measured, which fails), a composite that measures and resets, a
+// measurement of a qubit that an earlier one entangled, and conditioned
+// measurements (of a composite too), whose shots measure different bits.
 std::vector<GateRecordList> DynamicTails(int n) {
   const uint64_t last = static_cast<uint64_t>(n - 1);
   return {
@@ -48,6 +49,9 @@ std::vector<GateRecordList> DynamicTails(int n) {
       {CompositeRecord("c", {MeasureRecord(1, 0), ResetRecord(1)}), CX(0, 1), MeasureRecord(1, 1),
        MeasureRecord(0, 2)},
       {MeasureRecord(last, 3), CX(last, 0), H(last), MeasureRecord(0, 0), MeasureRecord(last, 1)},
+      {MeasureRecord(0, 0), ConditionOnBit(MeasureRecord(1, 1), 0, 1),
+       ConditionOnBit(CompositeRecord("m", {H(2), MeasureRecord(2, 2)}), 0, 0),
+       ConditionOnBit(MeasureRecord(last, 1), 0, 0)},
   };
 }
 

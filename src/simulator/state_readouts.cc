@@ -84,16 +84,6 @@ QubitTensor ContractGroup(const MpsState& state, const std::vector<int64_t>& sit
 
 }  // namespace
 
-std::string FormatShotBits(const std::vector<int64_t>& classical_values) {
-  std::string bits;
-  bits.reserve(classical_values.size());
-  for (size_t i = classical_values.size(); i-- > 0;) {
-    if (classical_values[i] == 0) bits += '0';
-    if (classical_values[i] == 1) bits += '1';
-  }
-  return bits;
-}
-
 std::string MpsState::GetShotBits() const { return FormatShotBits(classical_values_); }
 
 std::string MpsState::GetClassicalRegister() const {
@@ -101,7 +91,7 @@ std::string MpsState::GetClassicalRegister() const {
   text.reserve(classical_values_.size());
   for (size_t i = classical_values_.size(); i-- > 0;) {
     const int64_t v = classical_values_[i];
-    text += v == -1 ? 'X' : v == 0 ? '0' : v == 1 ? '1' : '-';
+    text += v == -1 || v == kSkippedMeasurement ? 'X' : v == 0 ? '0' : v == 1 ? '1' : '-';
   }
   return text;
 }

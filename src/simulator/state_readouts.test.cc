@@ -95,6 +95,10 @@ TEST(StateReadoutsTest, ClassicalValueTexts) {
   MpsStateProbe::ClassicalValues(four) = {1, -1, 0, 7};  // any other value: "-" and no bit
   EXPECT_EQ(four.GetClassicalRegister(), "-0X1");
   EXPECT_EQ(four.GetShotBits(), "01");
+  MpsState skipped(4);
+  MpsStateProbe::ClassicalValues(skipped) = {1, kSkippedMeasurement, 0, -1};
+  EXPECT_EQ(skipped.GetClassicalRegister(), "X0X1");
+  EXPECT_EQ(skipped.GetShotBits(), "0-1");
   EXPECT_EQ(MpsState(2).GetShotBits(), "");
 }
 

@@ -17,6 +17,7 @@
 
 #include "circuit/registers.h"
 #include "foundation/gate_record.h"
+#include "simulator/shot_bits.h"
 
 namespace taviron {
 
@@ -198,10 +199,24 @@ inline bool ReferenceConditionHolds(const GateRecord& r, const std::vector<int64
   return number == r.condition_value;
 }
 
+// The measure records that a failed condition skips, those of a skipped
+// composite's body included, mark their bits unless the branch measured
+// them.
+inline void MarkSkippedMeasurements(const GateRecord& r, std::vector<int64_t>& classical) {
+  if (r.gate_type == dense_reference_types::kMeasure) {
+    if (r.clbits[0] < classical.size() && classical[r.clbits[0]] == -1) {
+      classical[r.clbits[0]] = kSkippedMeasurement;
+    }
+    return;
+  }
+  for (const GateRecordPtr& part : r.body) MarkSkippedMeasurements(*part, classical);
+}
+
 inline std::string ShotBits(const std::vector<int64_t>& classical) {
   std::string bits;
   for (size_t i = classical.size(); i-- > 0;) {
     if (classical[i] == 0 || classical[i] == 1) bits += static_cast<char>('0' + classical[i]);
+    if (classical[i] == kSkippedMeasurement) bits += kSkippedBit;
   }
   return bits;
 }
@@ -215,7 +230,10 @@ inline void Explore(Branch branch, std::map<std::string, double>& out) {
       continue;
     }
     const GateRecord& r = *(*frame.first)[frame.second++];
-    if (!ReferenceConditionHolds(r, branch.classical)) continue;
+    if (!ReferenceConditionHolds(r, branch.classical)) {
+      MarkSkippedMeasurements(r, branch.classical);
+      continue;
+    }
     if (r.gate_type == t::kComposite) {
       branch.frames.push_back({&r.body, 0});
       continue;
