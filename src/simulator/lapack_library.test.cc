@@ -22,7 +22,7 @@ void* LibraryStorageOfThisThread(void* library) {
 // first guard has it allocated as it admits the call, right after it found
 // room for it.
 TEST(LibraryCallGuardTest, AThreadsFirstGuardAllocatesItsStorageForTheLibrary) {
-  if (LapackLibrary().zgemm == nullptr) GTEST_SKIP() << "the library is not installed";
+  if (!OpenLapackLibrary()) GTEST_SKIP() << "the library is not installed";
   void* library = dlopen(LapackLibraryFile(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
   void* before = &library;

@@ -20,7 +20,7 @@ namespace {
 // The library the module opened, as a handle of its own (let go as it goes).
 struct OpenedLibrary {
   OpenedLibrary() {
-    if (LapackLibrary().zgemm != nullptr) handle = dlopen(LapackLibraryFile(), RTLD_NOW | RTLD_NOLOAD);
+    if (OpenLapackLibrary()) handle = dlopen(LapackLibraryFile(), RTLD_NOW | RTLD_NOLOAD);
   }
   ~OpenedLibrary() {
     if (handle != nullptr) dlclose(handle);
@@ -28,13 +28,15 @@ struct OpenedLibrary {
   void* handle = nullptr;
 };
 
-// A product of order n, made once the calling thread is let go.
+// A product of order n, through a seat.
 void Product(int n) {
   const std::vector<std::complex<double>> a(static_cast<size_t>(n) * n, 1.0);
   std::vector<std::complex<double>> c(a.size());
   const std::complex<double> one = 1.0, zero = 0.0;
   const char no = 'N';
-  LapackLibrary().zgemm(&no, &no, &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n, 1, 1);
+  const LibraryCallGuard call;
+  call.routines().zgemm(&no, &no, &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n,
+                        1, 1);
 }
 
 // Products of order 400 (some tens of milliseconds each) on `calls` threads
