@@ -117,10 +117,11 @@ std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
 // the first call maps another.
 constexpr double kLibraryOpening = 128.0 * 1024 * 1024;
 
-// A new buffer of the library's table: 32 MB, mapped whole. A decision to
-// let the library map buffers keeps as much again free, for what other
+// A new buffer of the library's table, mapped whole (the layout's size,
+// library_buffer_table.h, which LibraryBufferTableTest measures). A decision
+// to let the library map buffers keeps 32 MB more free, for what other
 // threads map before the library does.
-constexpr double kLibraryBuffer = 32.0 * 1024 * 1024;
+constexpr double kLibraryBuffer = static_cast<double>(kOpenBlasBufferLayout.buffer_bytes);
 constexpr double kLibraryBufferMargin = 32.0 * 1024 * 1024;
 
 // A thread's storage for the library's thread-local variables (144 KB),
