@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
 
@@ -28,13 +28,13 @@ TEST(LibraryCallGuardTest, AThreadsFirstGuardAllocatesItsStorageForTheLibrary) {
   void* before = &library;
   void* with_guard = nullptr;
   void* nested = nullptr;
-  std::thread([&] {
+  FinishedWithin("a thread's first guards to be admitted", [&] {
     before = LibraryStorageOfThisThread(library);
     const LibraryCallGuard call;
     with_guard = LibraryStorageOfThisThread(library);
     const LibraryCallGuard inner;  // the same thread's: admitted with the outer one
     nested = LibraryStorageOfThisThread(library);
-  }).join();
+  });
   dlclose(library);
   EXPECT_EQ(before, nullptr);
   EXPECT_NE(with_guard, nullptr);

@@ -8,16 +8,15 @@
 #include <chrono>
 #include <complex>
 #include <condition_variable>
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "simulator/lapack_library.h"
+#include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
 
@@ -51,9 +50,9 @@ void ProductsAtOnce(int calls) {
   std::mutex mutex;
   std::condition_variable go;
   bool started = false;
-  std::vector<std::thread> threads;
+  BoundedThreads threads("products on " + std::to_string(calls) + " threads at once");
   for (int i = 0; i < calls; ++i) {
-    threads.emplace_back([&] {
+    threads.Start([&] {
       {
         std::unique_lock<std::mutex> lock(mutex);
         go.wait(lock, [&] { return started; });
@@ -66,7 +65,7 @@ void ProductsAtOnce(int calls) {
     started = true;
   }
   go.notify_all();
-  for (std::thread& thread : threads) thread.join();
+  threads.Join();
 }
 
 // The configuration text of the installed library, as Find reads it.
