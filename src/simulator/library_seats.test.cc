@@ -134,6 +134,9 @@ class CallOnAnotherThread {
           admitted_ = true;
           seats.Leave(ticket);
         })) {}
+  ~CallOnAnotherThread() {
+    if (thread_.valid()) WaitToEnd();
+  }
   // Whether it was admitted within 50 ms.
   bool AdmittedSoon() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -142,14 +145,18 @@ class CallOnAnotherThread {
   // Whether it was admitted by the time it ended, which a call left before
   // lets it do at once.
   bool AdmittedAtLast() {
-    if (thread_.wait_for(kLongestWait) != std::future_status::ready) {
-      GiveUpWaiting("a waiting call to be admitted once another left");
-    }
+    WaitToEnd();
     thread_.get();
     return admitted_.load();
   }
 
  private:
+  void WaitToEnd() const {
+    if (thread_.wait_for(kLongestWait) != std::future_status::ready) {
+      GiveUpWaiting("a waiting call to be admitted once another left");
+    }
+  }
+
   std::atomic<bool> admitted_{false};
   std::future<void> thread_;
 };
