@@ -1,18 +1,26 @@
-// Every gate that a method appends, walked from the catalogue and, for the
-// composites, from their kinds, against its textbook matrix
-// (testing/gate_references.h) at a few angles: the unitary that the
-// appended records perform on the gate's operands, in the dense model.
+// Every gate method, walked from the methods that gate_index.txt names (the
+// catalogue's and every form that the tables generate), from the composite
+// kinds and from the aliases written out beside the tables, against the
+// textbook matrix of the gate it appends (testing/gate_references.h) at a
+// few angles: the unitary that the appended records perform on the
+// method's operands, in the dense model. An alias (u3, cnot, toffoli, ...)
+// is held to its target's reference, so one that passes its arguments on
+// in another order fails.
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,21 +43,13 @@ using circuit_testing::GateReferences;
 using circuit_testing::PhaseRule;
 using Operands = std::vector<uint64_t>;
 
-// The catalogue ids that the walk leaves out.
-const GateId kIdsNotWalked[] = {
-    // Catalogue entries only: the id method appends i, and cx the first cx.
-    GateId::kId, GateId::kCXSpare,
-    // Not unitary.
-    GateId::kMeasure, GateId::kReset,
-    // Acting on nothing.
-    GateId::kBarrierSpare, GateId::kBarrier,
-    // Catalogue entries only: their methods append composites of the same
-    // names, walked by kind.
-    GateId::kCSwap, GateId::kCCX, GateId::kCCZ,
-    // No gate: an entry with no name, and the record that holds a
-    // composite's body.
-    GateId::kEmpty, GateId::kComposite,
-};
+// The methods of the index that the walk leaves out: not unitary, or
+// acting on nothing.
+const char* const kMethodsNotWalked[] = {"measure", "reset", "barrier"};
+
+// The table methods whose record no catalogue entry names them for: the
+// gate each appends.
+const std::pair<const char*, const char*> kTableAliases[] = {{"u3", "u"}};
 
 // The composite kinds that no method builds.
 const CompositeKind kKindsNotWalked[] = {
@@ -88,47 +88,192 @@ const MultiControlledMethod kMultiControlledMethods[] = {
 // decomposition of its own.
 constexpr size_t kMostControls = 5;
 
-// One way to append a gate: the name of its reference, its numbers of
-// operands and parameters, and the call.
+// One way to append a gate: the method (or composite kind) called, the
+// name of the reference it must perform, its numbers of operands and
+// parameters, and the call, on a circuit built from one register of the
+// operands' qubits.
 struct GateCall {
-  std::string name;
+  std::string method;
+  std::string reference;
   size_t operands;
   size_t parameters;
-  std::function<void(QuantumCircuit&, const Operands&, const Angles&)> append;
+  std::function<void(QuantumCircuit&, const QuantumRegister&, const Operands&, const Angles&)> append;
 };
+
+// What a table's method is called with: its doubles from the angles, its
+// qubits from the operands (a list form takes them all, a register form
+// the register), and an empty label.
+struct CallArguments {
+  const Operands& qubits;
+  const Angles& angles;
+  const QuantumRegister& reg;
+};
+
+template <typename Parameter>
+decltype(auto) Argument(const CallArguments& call, size_t index, size_t doubles) {
+  using Plain = std::remove_cv_t<std::remove_reference_t<Parameter>>;
+  if constexpr (std::is_same_v<Plain, double>) {
+    return call.angles.at(index);
+  } else if constexpr (std::is_same_v<Plain, uint64_t>) {
+    return call.qubits.at(index - doubles);
+  } else if constexpr (std::is_same_v<Plain, std::vector<int64_t>>) {
+    return std::vector<int64_t>(call.qubits.begin(), call.qubits.end());
+  } else if constexpr (std::is_same_v<Plain, QuantumRegister>) {
+    return (call.reg);
+  } else {
+    static_assert(std::is_same_v<Plain, std::string>, "a gate method ends with its label");
+    return std::string();
+  }
+}
+
+template <typename Handle, typename... Parameters>
+constexpr size_t CountOf(std::unique_ptr<Handle> (QuantumCircuit::*)(Parameters...), bool doubles) {
+  return doubles ? (size_t{0} + ... + std::is_same_v<std::decay_t<Parameters>, double>)
+                 : (size_t{0} + ... + std::is_same_v<std::decay_t<Parameters>, uint64_t>);
+}
+
+template <auto Method, typename Handle, typename... Parameters, size_t... I>
+void CallWith(std::unique_ptr<Handle> (QuantumCircuit::*)(Parameters...), QuantumCircuit& circuit,
+              const CallArguments& call, std::index_sequence<I...>) {
+  (circuit.*Method)(Argument<Parameters>(call, I, CountOf(Method, true))...);
+}
+
+template <typename Handle, typename... Parameters>
+constexpr auto ParameterIndices(std::unique_ptr<Handle> (QuantumCircuit::*)(Parameters...)) {
+  return std::index_sequence_for<Parameters...>();
+}
+
+// A call of a method whose parameters are its doubles, then its qubits (a
+// list of them, or a register: one qubit), then a label.
+template <auto Method>
+GateCall MethodCall(std::string method, std::string reference) {
+  return {std::move(method), std::move(reference), std::max<size_t>(CountOf(Method, false), 1),
+          CountOf(Method, true),
+          [](QuantumCircuit& c, const QuantumRegister& reg, const Operands& q, const Angles& a) {
+            CallWith<Method>(Method, c, CallArguments{q, a, reg}, ParameterIndices(Method));
+          }};
+}
+
+std::string CatalogueName(GateId id) { return std::string(GateDescriptorOf(id).name); }
+
+// The catalogue name of the gate whose method is `method`, else the target
+// of a table alias; empty for neither.
+std::string TargetOf(const std::string& method) {
+  for (const GateDescriptor& entry : kGateCatalogue) {
+    if (entry.method == method) return std::string(entry.name);
+  }
+  for (const auto& [alias, target] : kTableAliases) {
+    if (method == alias) return target;
+  }
+  return "";
+}
+
+using QC = QuantumCircuit;
+
+// Every method that the gate tables generate, each form, by name: a row
+// with a gate id performs that gate's reference, a computed one-qubit row
+// the gate of its name or its alias's target. The multi-controlled
+// rotations are walked with their composite kinds.
+std::map<std::string, GateCall> TableMethodCalls() {
+  std::map<std::string, GateCall> calls;
+  const auto add = [&calls](GateCall call) { calls.emplace(call.method, std::move(call)); };
+#define TAVIRON_WALK_FORMS(method, target)                                    \
+  add(MethodCall<&QC::method>(#method, target));                               \
+  add(MethodCall<&QC::method##_list>(#method "_list", target));                \
+  add(MethodCall<&QC::method##_register>(#method "_register", target));
+#define TAVIRON_WALK_CONSTANT(method, appender, id, matrix, Handle, names, doc) \
+  TAVIRON_WALK_FORMS(method, CatalogueName(GateId::id))
+  TAVIRON_CONSTANT_ONE_QUBIT_GATES(TAVIRON_WALK_CONSTANT)
+#undef TAVIRON_WALK_CONSTANT
+#define TAVIRON_WALK_COMPUTED(method, appender, Handle, parameters, arguments, names, doc) \
+  TAVIRON_WALK_FORMS(method, TargetOf(#method))
+  TAVIRON_COMPUTED_ONE_QUBIT_GATES(TAVIRON_WALK_COMPUTED)
+#undef TAVIRON_WALK_COMPUTED
+#undef TAVIRON_WALK_FORMS
+#define TAVIRON_WALK_TWO_QUBIT(method, id, Handle, shape, doc, matrix) \
+  add(MethodCall<&QC::method>(#method, CatalogueName(GateId::id)));
+  TAVIRON_TWO_QUBIT_GATE_METHODS(TAVIRON_WALK_TWO_QUBIT)
+#undef TAVIRON_WALK_TWO_QUBIT
+  return calls;
+}
+
+// The rotations on any number of controls, walked by kind.
+const std::set<std::string>& RotationMethods() {
+#define TAVIRON_ROTATION_NAME(method, Handle, default_label, plan) #method,
+  static const std::set<std::string> names = {TAVIRON_MULTI_CONTROLLED_ROTATIONS(TAVIRON_ROTATION_NAME)};
+#undef TAVIRON_ROTATION_NAME
+  return names;
+}
+
+// The gate methods that gate_index.txt names: the catalogue's and those
+// that the tables generate.
+std::set<std::string> IndexedMethods() {
+  const std::string source = __FILE__;
+  const std::string path = source.substr(0, source.rfind('/') + 1) + "gate_index.txt";
+  std::ifstream index(path);
+  EXPECT_TRUE(index) << path << " is missing";
+  std::set<std::string> methods;
+  const std::string prefix = "QuantumCircuit::";
+  std::string line;
+  while (std::getline(index, line)) {
+    if (line.rfind("gate ", 0) != 0 && line.rfind(prefix, 0) != 0) continue;
+    const size_t start = line.find(prefix);
+    if (start == std::string::npos) continue;
+    const size_t end = line.find('(', start);
+    methods.insert(line.substr(start + prefix.size(), end - start - prefix.size()));
+  }
+  return methods;
+}
+
+// The aliases written out beside the tables, each called as its target is:
+// toffoli is ccx, fredkin cswap, rc3x rcccx (the composite rc3x), mct mcx.
+std::vector<GateCall> WrittenOutAliasCalls() {
+  std::vector<GateCall> calls = {MethodCall<&QC::toffoli>("toffoli", "ccx"),
+                                 MethodCall<&QC::fredkin>("fredkin", "cswap"),
+                                 MethodCall<&QC::rc3x>("rc3x", "rc3x")};
+  for (size_t controls = 1; controls <= kMostControls; ++controls) {
+    calls.push_back({"mct", "mcx", controls + 1, 0,
+                     [](QuantumCircuit& c, const QuantumRegister&, const Operands& q, const Angles&) {
+                       c.mct(Operands(q.begin(), q.end() - 1), q.back());
+                     }});
+  }
+  return calls;
+}
 
 template <class List, class Item>
 bool Lists(const List& list, Item item) {
   return std::find(std::begin(list), std::end(list), item) != std::end(list);
 }
 
-// Every gate that a method appends: the catalogue's ids by their method,
-// then the composites by kind (those on any number of controls with one to
-// kMostControls controls). A gate that is neither appended nor listed as
-// left out fails here.
+// Every gate method: those of the index, then the composites by kind
+// (those on any number of controls with one to kMostControls controls),
+// then the aliases written out. A method of the index that the walk cannot
+// call, or whose gate it cannot name, fails here.
 std::vector<GateCall> WalkedCalls() {
   std::vector<GateCall> calls;
-  for (const GateDescriptor& entry : kGateCatalogue) {
-    if (Lists(kIdsNotWalked, entry.id)) continue;
-    const std::optional<GateArity> arity = AppendGateArity(entry.id);
-    if (!arity) {
-      ADD_FAILURE() << "no method appends " << entry.name << " (" << GateNumber(entry.id)
-                    << "), nor is it left out of the walk";
+  const std::map<std::string, GateCall> table_calls = TableMethodCalls();
+  for (const std::string& method : IndexedMethods()) {
+    if (Lists(kMethodsNotWalked, method) || RotationMethods().count(method) > 0) continue;
+    const auto found = table_calls.find(method);
+    if (found == table_calls.end()) {
+      ADD_FAILURE() << "gate_index.txt names QuantumCircuit::" << method
+                    << ", which no table of gate methods makes, nor is it left out of the walk";
       continue;
     }
-    const GateId id = entry.id;
-    calls.push_back({std::string(entry.name), arity->qubits, arity->parameters,
-                     [id](QuantumCircuit& c, const Operands& q, const Angles& a) {
-                       AppendGate(c, id, q, a);
-                     }});
+    if (found->second.reference.empty()) {
+      ADD_FAILURE() << "QuantumCircuit::" << method
+                    << " appends no catalogue gate of its name; name its gate in kTableAliases";
+      continue;
+    }
+    calls.push_back(found->second);
   }
   for (int k = 0; k <= static_cast<int>(CompositeKind::kMcx); ++k) {
     const auto kind = static_cast<CompositeKind>(k);
     if (Lists(kKindsNotWalked, kind)) continue;
     const std::string name = CompositeKindName(kind);
     if (const std::optional<GateArity> arity = AppendGateArity(kind)) {
-      calls.push_back({name, arity->qubits, arity->parameters,
-                       [kind](QuantumCircuit& c, const Operands& q, const Angles& a) {
+      calls.push_back({name, name, arity->qubits, arity->parameters,
+                       [kind](QuantumCircuit& c, const QuantumRegister&, const Operands& q, const Angles& a) {
                          AppendGate(c, kind, q, a);
                        }});
       continue;
@@ -142,13 +287,15 @@ std::vector<GateCall> WalkedCalls() {
       continue;
     }
     for (size_t controls = 1; controls <= kMostControls; ++controls) {
-      calls.push_back({name, controls + 1, method->parameters,
-                       [append = method->append](QuantumCircuit& c, const Operands& q,
-                                                 const Angles& a) {
+      calls.push_back({name, name, controls + 1, method->parameters,
+                       [append = method->append](QuantumCircuit& c, const QuantumRegister&,
+                                                 const Operands& q, const Angles& a) {
                          append(c, a, Operands(q.begin(), q.end() - 1), q.back());
                        }});
     }
   }
+  const std::vector<GateCall> aliases = WrittenOutAliasCalls();
+  calls.insert(calls.end(), aliases.begin(), aliases.end());
   return calls;
 }
 
@@ -185,10 +332,10 @@ double Distance(const MatrixXcd& unitary, const MatrixXcd& reference, PhaseRule 
   return dense_unitary::MaxDistance(unitary, ratio / std::abs(ratio) * reference);
 }
 
-// "name(angles) on n qubits".
+// "method(angles) on n qubits".
 std::string Text(const GateCall& call, const Angles& angles) {
   std::ostringstream text;
-  text << call.name;
+  text << call.method;
   for (size_t k = 0; k < angles.size(); ++k) text << (k ? ", " : "(") << angles[k];
   text << (angles.empty() ? "" : ")") << " on " << call.operands
        << (call.operands == 1 ? " qubit" : " qubits");
@@ -206,23 +353,24 @@ std::string Shown(const MatrixXcd& unitary, const MatrixXcd& reference) {
 TEST(GateReferencesTest, EveryGateAgainstItsTextbookReference) {
   std::set<std::string> referenced;
   for (const GateCall& call : WalkedCalls()) {
-    const auto found = GateReferences().find(call.name);
+    const auto found = GateReferences().find(call.reference);
     if (found == GateReferences().end()) {
-      ADD_FAILURE() << "no reference matrix for " << call.name;
+      ADD_FAILURE() << "no reference matrix for " << call.reference;
       continue;
     }
-    referenced.insert(call.name);
+    referenced.insert(call.reference);
     const GateReference& reference = found->second;
     const Operands operands = RotatedOperands(call.operands);
     for (const Angles& angles : AngleSamples(call.parameters)) {
-      QuantumCircuit circuit(static_cast<int32_t>(call.operands), 0);
-      call.append(circuit, operands, angles);
-      ASSERT_EQ(circuit.gates().size(), 1u) << call.name;
+      QuantumRegister qubits(static_cast<int32_t>(call.operands), "q");
+      QuantumCircuit circuit(std::vector<RegisterArgument>{&qubits});
+      call.append(circuit, qubits, operands, angles);
+      ASSERT_EQ(circuit.gates().size(), 1u) << call.method;
       const MatrixXcd unitary = dense_unitary::OperandsUnitary(circuit.gates(), operands);
       const MatrixXcd expected = reference.matrix(angles, static_cast<int>(call.operands));
       const double distance = Distance(unitary, expected, reference.phase);
-      EXPECT_LT(distance, 1e-12) << Text(call, angles) << " differs from its reference by "
-                                 << distance << Shown(unitary, expected);
+      EXPECT_LT(distance, 1e-12) << Text(call, angles) << " differs from the reference of "
+                                 << call.reference << " by " << distance << Shown(unitary, expected);
     }
   }
   for (const auto& [name, reference] : GateReferences()) {

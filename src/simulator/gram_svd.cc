@@ -101,8 +101,7 @@ bool Eigendecompose(const LapackRoutines& library, GramSvdStorage& ws, LibraryWo
 
 Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt,
                          double square_threshold) {
-  const LapackRoutines& library = LapackLibrary();
-  if (library.zhetrd == nullptr || m.size() == 0 || !m.allFinite()) return 0;
+  if (m.size() == 0 || !m.allFinite() || !OpenLapackLibrary()) return 0;
   const DecompositionScope scope;
   GramSvdStorage& ws = scope->gram;
   const bool wide = m.rows() <= m.cols();
@@ -112,6 +111,7 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   ResizeMatrix(ws.gram, n, n);
   {
     const LibraryCallGuard call;
+    const LapackRoutines& library = call.routines();
     const lapack_int order = static_cast<lapack_int>(n);
     const lapack_int inner = static_cast<lapack_int>(depth);
     const lapack_int lda = static_cast<lapack_int>(m.rows());

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "simulator/significant_square_threshold.h"
 #include "simulator/testing/ill_conditioned_matrices.h"
 
 namespace taviron {
@@ -16,8 +17,6 @@ namespace taviron {
 namespace {
 
 using Complex = std::complex<double>;
-
-constexpr double kThreshold = 1e-8;
 
 // The decomposition of m keeps the values that the Jacobi SVD finds
 // significant, with the same weights, orthonormal vectors, and the Jacobi
@@ -28,11 +27,14 @@ constexpr double kThreshold = 1e-8;
 void ExpectKeepsTheSignificantPart(const MatrixXcd& m, const std::string& what) {
   MatrixXcd u, vt;
   std::vector<double> s;
-  const Eigen::Index k = GramThinSvd(m, u, s, vt, kThreshold);
+  const Eigen::Index k = GramThinSvd(m, u, s, vt, kSignificantSquareThreshold);
   const Eigen::JacobiSVD<MatrixXcd> reference(m, Eigen::ComputeThinU | Eigen::ComputeThinV);
   const Eigen::VectorXd& values = reference.singularValues();
   Eigen::Index significant = 0;
-  while (significant < values.size() && values[significant] * values[significant] > kThreshold) ++significant;
+  while (significant < values.size() &&
+         values[significant] * values[significant] > kSignificantSquareThreshold) {
+    ++significant;
+  }
   ASSERT_EQ(k, std::max<Eigen::Index>(significant, 1)) << what;
   ASSERT_EQ(s.size(), static_cast<size_t>(k)) << what;
   ASSERT_EQ(u.rows(), m.rows()) << what;
@@ -82,7 +84,7 @@ TEST(GramSvdTest, KeepsTheLeadingValueWhenNoneIsSignificant) {
   ExpectKeepsTheSignificantPart(1e-5 * WithSingularValues(40, 36, {1.0, 0.5}, rng), "below the cut");
   MatrixXcd u, vt;
   std::vector<double> s;
-  ASSERT_EQ(GramThinSvd(MatrixXcd::Zero(36, 40), u, s, vt, kThreshold), 1);
+  ASSERT_EQ(GramThinSvd(MatrixXcd::Zero(36, 40), u, s, vt, kSignificantSquareThreshold), 1);
   EXPECT_EQ(s, std::vector<double>{0.0});
   EXPECT_NEAR(u.norm(), 1.0, 1e-15);
   EXPECT_NEAR(vt.norm(), 1.0, 1e-15);
@@ -97,7 +99,7 @@ TEST(GramSvdTest, DecomposesMatricesOfExtremeNorm) {
   for (double scale : {1e-120, 1e120}) {
     MatrixXcd u, vt;
     std::vector<double> s;
-    ASSERT_EQ(GramThinSvd(scale * unit, u, s, vt, 1e-8 * scale * scale), 3) << scale;
+    ASSERT_EQ(GramThinSvd(scale * unit, u, s, vt, kSignificantSquareThreshold * scale * scale), 3) << scale;
     for (Eigen::Index i = 0; i < 3; ++i) {
       EXPECT_NEAR(s[static_cast<size_t>(i)] / scale, reference.singularValues()[i], 1e-13) << scale;
     }
@@ -113,9 +115,9 @@ TEST(GramSvdTest, RefusesAMatrixWithoutNumbers) {
   m(3, 4) = Complex(std::numeric_limits<double>::quiet_NaN(), 0.0);
   MatrixXcd u, vt;
   std::vector<double> s;
-  EXPECT_EQ(GramThinSvd(m, u, s, vt, kThreshold), 0);
+  EXPECT_EQ(GramThinSvd(m, u, s, vt, kSignificantSquareThreshold), 0);
   m(3, 4) = Complex(0.0, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(GramThinSvd(m, u, s, vt, kThreshold), 0);
+  EXPECT_EQ(GramThinSvd(m, u, s, vt, kSignificantSquareThreshold), 0);
 }
 
 }  // namespace

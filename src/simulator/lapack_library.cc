@@ -81,8 +81,8 @@ void* OpenFromOwnSearchPath(const char* file) {
 // kept to one processor (its own set of processors is given back right
 // after), which leaves OpenBLAS without a pool. The library is found beside
 // the module through the module's run path (cmake/TavironLapack.cmake).
-// `internals` receives what the guards read of the opened library.
-LapackRoutines OpenLibrary(LibraryInternals& internals) {
+// Returns its handle, or null when it cannot be found.
+void* LoadLibrary() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   bool narrowed = false;
@@ -99,37 +99,13 @@ LapackRoutines OpenLibrary(LibraryInternals& internals) {
   void* library = dlopen(TAVIRON_OPENBLAS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) library = OpenFromOwnSearchPath(TAVIRON_OPENBLAS_LIBRARY);
   if (narrowed) pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
-  if (library == nullptr) return LapackRoutines();
-  LapackRoutines routines;
-  const auto set_threads = reinterpret_cast<decltype(&scipy_openblas_set_num_threads)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(scipy_openblas_set_num_threads)));
-  routines.zgesdd = reinterpret_cast<decltype(routines.zgesdd)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base)));
-  routines.zgesvd = reinterpret_cast<decltype(routines.zgesvd)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base)));
-  routines.zhetrd = reinterpret_cast<decltype(routines.zhetrd)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zhetrd_base)));
-  routines.zstedc = reinterpret_cast<decltype(routines.zstedc)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zstedc_base)));
-  routines.zunmtr = reinterpret_cast<decltype(routines.zunmtr)>(
-      dlsym(library, TAVIRON_SYMBOL_TEXT(LAPACK_zunmtr_base)));
-  routines.zgemm = reinterpret_cast<ZgemmRoutine>(dlsym(library, "scipy_zgemm_"));
-  routines.zherk = reinterpret_cast<ZherkRoutine>(dlsym(library, "scipy_zherk_"));
-  if (set_threads == nullptr || routines.zgesdd == nullptr || routines.zgesvd == nullptr ||
-      routines.zhetrd == nullptr || routines.zstedc == nullptr || routines.zunmtr == nullptr ||
-      routines.zgemm == nullptr || routines.zherk == nullptr) {
-    return LapackRoutines();
-  }
-  // A library that the process had loaded before keeps its pool, but runs
-  // these decompositions in the calling thread all the same.
-  set_threads(1);
-  internals.table = LibraryBufferTable::Find(library);
-  if (dlinfo(library, RTLD_DI_TLS_MODID, &internals.storage_module) != 0) internals.storage_module = 0;
-  return routines;
+  return library;
 }
 
-#undef TAVIRON_SYMBOL_TEXT
-#undef TAVIRON_SYMBOL_TEXT_OF
+// The address of `symbol` in the library, or null (also without a library).
+void* Symbol(void* library, const char* symbol) {
+  return library == nullptr ? nullptr : dlsym(library, symbol);
+}
 
 // Whether the program is to be told that the library is missing: not yet
 // known, to be told, told.
@@ -141,10 +117,11 @@ std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
 // the first call maps another.
 constexpr double kLibraryOpening = 128.0 * 1024 * 1024;
 
-// A new buffer of the library's table: 32 MB, mapped whole. A decision to
-// let the library map buffers keeps as much again free, for what other
+// A new buffer of the library's table, mapped whole (the layout's size,
+// library_buffer_table.h, which LibraryBufferTableTest measures). A decision
+// to let the library map buffers keeps 32 MB more free, for what other
 // threads map before the library does.
-constexpr double kLibraryBuffer = 32.0 * 1024 * 1024;
+constexpr double kLibraryBuffer = static_cast<double>(kOpenBlasBufferLayout.buffer_bytes);
 constexpr double kLibraryBufferMargin = 32.0 * 1024 * 1024;
 
 // A thread's storage for the library's thread-local variables (144 KB),
@@ -182,6 +159,18 @@ LibrarySeats& Seats() {
   return seats.get();
 }
 
+// Loads the library when the memory budget has room for it, refusing
+// (MemoryBudgetError) otherwise. A library that could not be mapped, since
+// other threads took the room meanwhile, is refused as it would have been a
+// moment before, and tried again later; only one that cannot be found is
+// missing (a null handle).
+void* LoadLibraryWithinBudget() {
+  RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+  void* library = LoadLibrary();
+  if (library == nullptr) RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+  return library;
+}
+
 // Whether this thread has called the library, and so has its storage for
 // the library's thread-local variables; how many guards it holds.
 thread_local bool thread_storage_held = false;
@@ -189,23 +178,50 @@ thread_local int guards_held = 0;
 
 }  // namespace
 
-const LapackRoutines& LapackLibrary() {
-  static const LapackRoutines routines = [] {
-    RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
-    LapackRoutines opened = OpenLibrary(library_internals);
-    if (opened.zgesdd == nullptr) {
-      // A library that could not be mapped, since other threads took the
-      // room meanwhile, is refused as it would have been a moment before,
-      // and tried again later; only one that cannot be found or used is
-      // missing.
-      RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+LapackRoutines::LapackRoutines(void* handle)
+    : zgesdd(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base))),
+      zgesvd(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base))),
+      zhetrd(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zhetrd_base))),
+      zstedc(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zstedc_base))),
+      zunmtr(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zunmtr_base))),
+      zgemm(Symbol(handle, "scipy_zgemm_")),
+      zherk(Symbol(handle, "scipy_zherk_")),
+      set_num_threads_(Symbol(handle, TAVIRON_SYMBOL_TEXT(scipy_openblas_set_num_threads))),
+      handle_(handle) {}
+
+#undef TAVIRON_SYMBOL_TEXT
+#undef TAVIRON_SYMBOL_TEXT_OF
+
+bool LapackRoutines::complete() const {
+  return zgesdd.function_ != nullptr && zgesvd.function_ != nullptr &&
+         zhetrd.function_ != nullptr && zstedc.function_ != nullptr &&
+         zunmtr.function_ != nullptr && zgemm.function_ != nullptr &&
+         zherk.function_ != nullptr && set_num_threads_.function_ != nullptr;
+}
+
+const LapackRoutines& LapackRoutines::Opened() {
+  static const LapackRoutines routines(LoadLibraryWithinBudget());
+  static const bool set_up = [] {
+    if (!routines.complete()) {
       missing_notice.store(MissingNotice::kPending);
+      opening.store(Opening::kMissing);
+      return false;
     }
-    opening.store(opened.zgesdd == nullptr ? Opening::kMissing : Opening::kOpen);
-    return opened;
+    // A library that the process had loaded before keeps its pool, but runs
+    // these decompositions in the calling thread all the same.
+    routines.set_num_threads_(1);
+    library_internals.table = LibraryBufferTable::Find(routines.handle_);
+    if (dlinfo(routines.handle_, RTLD_DI_TLS_MODID, &library_internals.storage_module) != 0) {
+      library_internals.storage_module = 0;
+    }
+    opening.store(Opening::kOpen);
+    return true;
   }();
+  static_cast<void>(set_up);
   return routines;
 }
+
+bool OpenLapackLibrary() { return LapackRoutines::Opened().complete(); }
 
 const char* LapackLibraryFile() { return TAVIRON_OPENBLAS_LIBRARY; }
 
@@ -229,7 +245,8 @@ double LibraryRoomStillNeeded() {
 double LibraryThreadStorageRoom() { return kLibraryThreadStorage; }
 
 LibraryCallGuard::LibraryCallGuard()
-    : outermost_(guards_held == 0), unwinding_(std::uncaught_exceptions()) {
+    : routines_(LapackRoutines::Opened()),
+      outermost_(guards_held == 0), unwinding_(std::uncaught_exceptions()) {
   if (outermost_) ticket_ = Seats().Enter(!thread_storage_held);
   thread_storage_held = thread_storage_held || ticket_.thread_claimed;
   ++guards_held;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
 
@@ -22,19 +22,19 @@ void* LibraryStorageOfThisThread(void* library) {
 // first guard has it allocated as it admits the call, right after it found
 // room for it.
 TEST(LibraryCallGuardTest, AThreadsFirstGuardAllocatesItsStorageForTheLibrary) {
-  if (LapackLibrary().zgemm == nullptr) GTEST_SKIP() << "the library is not installed";
+  if (!OpenLapackLibrary()) GTEST_SKIP() << "the library is not installed";
   void* library = dlopen(LapackLibraryFile(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
   void* before = &library;
   void* with_guard = nullptr;
   void* nested = nullptr;
-  std::thread([&] {
+  FinishedWithin("a thread's first guards to be admitted", [&] {
     before = LibraryStorageOfThisThread(library);
     const LibraryCallGuard call;
     with_guard = LibraryStorageOfThisThread(library);
     const LibraryCallGuard inner;  // the same thread's: admitted with the outer one
     nested = LibraryStorageOfThisThread(library);
-  }).join();
+  });
   dlclose(library);
   EXPECT_EQ(before, nullptr);
   EXPECT_NE(with_guard, nullptr);

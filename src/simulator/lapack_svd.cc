@@ -16,20 +16,21 @@ namespace {
 using Complex = std::complex<double>;
 
 // Runs a routine: a workspace query the first time this thread meets the
-// routine and shape, then the decomposition.
+// routine and shape, then the decomposition; both hold one seat.
 template <typename Call>
 bool RunWithQuery(DecompositionWorkspace& ws, char routine, lapack_int rows, lapack_int cols, Call&& call) {
-  const LibraryCallGuard first_call;
+  const LibraryCallGuard seat;
+  const LapackRoutines& library = seat.routines();
   lapack_int info = 0;
   lapack_int& lwork = ws.work_sizes.Of(routine, rows, cols)[0];
   if (lwork == 0) {
     Complex query = 0.0;
-    call(&query, lapack_int{-1}, info);
+    call(library, &query, lapack_int{-1}, info);
     if (info != 0) return false;
     lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query.real()));
   }
   GrowToAtLeast(ws.library.work, lwork);
-  call(ws.library.work.data(), static_cast<lapack_int>(ws.library.work.size()), info);
+  call(library, ws.library.work.data(), static_cast<lapack_int>(ws.library.work.size()), info);
   return info == 0;
 }
 
@@ -60,32 +61,30 @@ Shape Prepare(const MatrixXcd& m, LibrarySvdStorage& ws, MatrixXcd& u, std::vect
 }  // namespace
 
 bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
-  const auto zgesdd = LapackLibrary().zgesdd;
-  if (zgesdd == nullptr) return false;
+  if (!OpenLapackLibrary()) return false;
   const DecompositionScope scope;
   LibrarySvdStorage& ws = scope->library;
   const Shape d = Prepare(m, ws, u, s, vt);
   GrowToAtLeast(ws.rwork, std::max(5 * d.mn * d.mn + 5 * d.mn, 2 * d.mx * d.mn + 2 * d.mn * d.mn + d.mn));
   GrowToAtLeast(ws.iwork, 8 * d.mn);
   const char jobz = 'S';
-  const auto call = [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    zgesdd(&jobz, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu, vt.data(),
-           &d.ldvt, work, &lwork, ws.rwork.data(), ws.iwork.data(), &info, 1);
+  const auto call = [&](const LapackRoutines& library, Complex* work, lapack_int lwork, lapack_int& info) {
+    library.zgesdd(&jobz, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,
+                   vt.data(), &d.ldvt, work, &lwork, ws.rwork.data(), ws.iwork.data(), &info, 1);
   };
   return RunWithQuery(*scope, 'd', d.rows, d.cols, call);
 }
 
 bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, MatrixXcd& vt) {
-  const auto zgesvd = LapackLibrary().zgesvd;
-  if (zgesvd == nullptr) return false;
+  if (!OpenLapackLibrary()) return false;
   const DecompositionScope scope;
   LibrarySvdStorage& ws = scope->library;
   const Shape d = Prepare(m, ws, u, s, vt);
   GrowToAtLeast(ws.rwork, 5 * d.mn);
   const char job = 'S';
-  const auto call = [&](Complex* work, lapack_int lwork, lapack_int& info) {
-    zgesvd(&job, &job, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,
-           vt.data(), &d.ldvt, work, &lwork, ws.rwork.data(), &info, 1, 1);
+  const auto call = [&](const LapackRoutines& library, Complex* work, lapack_int lwork, lapack_int& info) {
+    library.zgesvd(&job, &job, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,
+                   vt.data(), &d.ldvt, work, &lwork, ws.rwork.data(), &info, 1, 1);
   };
   return RunWithQuery(*scope, 'v', d.rows, d.cols, call);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <new>
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/testing/forked_child.h"
+#include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
 
@@ -106,9 +108,16 @@ struct FreeBuffers {
   LibrarySeats seats;
 };
 
+// A call that the test makes, admitted or refused at once: a call that
+// waits for ever (nobody is inside to leave) gives up within kLongestWait.
+LibrarySeats::Ticket Enter(LibrarySeats& seats, bool first_of_thread) {
+  return FinishedWithin("the seats to admit or refuse a call that has nobody to wait for",
+                        [&seats, first_of_thread] { return seats.Enter(first_of_thread); });
+}
+
 std::string RefusalOf(LibrarySeats& seats, bool first_of_thread) {
   try {
-    seats.Enter(first_of_thread);
+    Enter(seats, first_of_thread);
   } catch (const MemoryBudgetError& error) {
     return error.what();
   }
@@ -120,25 +129,36 @@ std::string RefusalOf(LibrarySeats& seats, bool first_of_thread) {
 class CallOnAnotherThread {
  public:
   explicit CallOnAnotherThread(LibrarySeats& seats)
-      : thread_([this, &seats] {
+      : thread_(std::async(std::launch::async, [this, &seats] {
           const LibrarySeats::Ticket ticket = seats.Enter(false);
           admitted_ = true;
           seats.Leave(ticket);
-        }) {}
+        })) {}
+  ~CallOnAnotherThread() {
+    if (thread_.valid()) WaitToEnd();
+  }
   // Whether it was admitted within 50 ms.
   bool AdmittedSoon() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return admitted_.load();
   }
-  // Whether it was admitted by the time it ended.
+  // Whether it was admitted by the time it ended, which a call left before
+  // lets it do at once.
   bool AdmittedAtLast() {
-    thread_.join();
+    WaitToEnd();
+    thread_.get();
     return admitted_.load();
   }
 
  private:
+  void WaitToEnd() const {
+    if (thread_.wait_for(kLongestWait) != std::future_status::ready) {
+      GiveUpWaiting("a waiting call to be admitted once another left");
+    }
+  }
+
   std::atomic<bool> admitted_{false};
-  std::thread thread_;
+  std::future<void> thread_;
 };
 
 // Threads make calls whose routines take buffers with stretches between
@@ -155,9 +175,9 @@ TEST(LibrarySeatsTest, TheLibraryNeverMapsABufferWithoutRoom) {
     FakeLibrary library(1, c.room);
     LibrarySeats seats = SeatsOf(library);
     std::atomic<int> done{0}, refused{0};
-    std::vector<std::thread> threads;
+    BoundedThreads threads("8 threads to make 200 calls each");
     for (int t = 0; t < 8; ++t) {
-      threads.emplace_back([&, t] {
+      threads.Start([&, t] {
         std::mt19937 random(static_cast<unsigned>(t));
         for (int call = 0; call < 200; ++call) {
           LibrarySeats::Ticket ticket;
@@ -173,7 +193,7 @@ TEST(LibrarySeatsTest, TheLibraryNeverMapsABufferWithoutRoom) {
         }
       });
     }
-    for (std::thread& thread : threads) thread.join();
+    threads.Join();
     EXPECT_EQ(library.MappedWithoutRoom(), 0) << c.room;
     EXPECT_LE(library.Mapped() - 1, c.most_buffers) << c.room;
     EXPECT_EQ(done + refused, 8 * 200) << c.room;
@@ -195,7 +215,7 @@ TEST(LibrarySeatsTest, ACallBeyondTheFreeBuffersNeedsRoomForEveryBufferTheLibrar
   LibrarySeats& seats = two.seats;
   EXPECT_EQ(seats.buffers(), 2);
   std::vector<LibrarySeats::Ticket> tickets;
-  for (int i = 0; i < 5; ++i) tickets.push_back(seats.Enter(false));  // 2 free, room for 3 more
+  for (int i = 0; i < 5; ++i) tickets.push_back(Enter(seats, false));  // 2 free, room for 3 more
   EXPECT_EQ(seats.inside(), 5);
   CallOnAnotherThread sixth(seats);
   EXPECT_FALSE(sixth.AdmittedSoon());  // no room for a fourth buffer
@@ -210,7 +230,7 @@ TEST(LibrarySeatsTest, ACallBeyondTheFreeBuffersNeedsRoomForEveryBufferTheLibrar
 TEST(LibrarySeatsTest, ACallShortOfRoomWaitsForOneInsideAndIsRefusedWithNobodyToWaitFor) {
   FreeBuffers one(1, 10 * kMiB);
   LibrarySeats& seats = one.seats;
-  const LibrarySeats::Ticket first = seats.Enter(false);
+  const LibrarySeats::Ticket first = Enter(seats, false);
   CallOnAnotherThread second(seats);
   EXPECT_FALSE(second.AdmittedSoon());  // a second call could make the library map
   seats.Leave(first);
@@ -231,16 +251,16 @@ TEST(LibrarySeatsTest, ACallShortOfRoomWaitsForOneInsideAndIsRefusedWithNobodyTo
 TEST(LibrarySeatsTest, AThreadsFirstCallNeedsRoomForItsStorage) {
   FreeBuffers two(2, 1.5 * kMiB);
   LibrarySeats& seats = two.seats;
-  const LibrarySeats::Ticket first = seats.Enter(true);
+  const LibrarySeats::Ticket first = Enter(seats, true);
   EXPECT_TRUE(first.thread_block);
   EXPECT_FALSE(first.thread_claimed);
   EXPECT_EQ(RefusalOf(seats, true),
             "The thread-local storage of the linear algebra library needs 3 MB, more than the 2 MB "
             "(the room left under the address-space limit) that this machine can give");
-  const LibrarySeats::Ticket later = seats.Enter(false);  // a thread that has its storage
+  const LibrarySeats::Ticket later = Enter(seats, false);  // a thread that has its storage
   seats.Leave(later);
   seats.Leave(first);  // its storage is allocated: the room shows it
-  const LibrarySeats::Ticket second = seats.Enter(true);
+  const LibrarySeats::Ticket second = Enter(seats, true);
   seats.Leave(second);
   EXPECT_EQ(seats.inside(), 0);
 
@@ -252,11 +272,11 @@ TEST(LibrarySeatsTest, AThreadsFirstCallNeedsRoomForItsStorage) {
   library.SetRoom(1e12);
   for (int i = 0; i < 3; ++i) library.MapOne();
   library.SetRoom(1.5 * kMiB);
-  const LibrarySeats::Ticket claimed = claiming.Enter(true);
+  const LibrarySeats::Ticket claimed = Enter(claiming, true);
   EXPECT_TRUE(claimed.thread_claimed);
   EXPECT_FALSE(claimed.thread_block);
-  const LibrarySeats::Ticket another = claiming.Enter(true);  // nothing promised to the first
-  const LibrarySeats::Ticket known = claiming.Enter(false);
+  const LibrarySeats::Ticket another = Enter(claiming, true);  // nothing promised to the first
+  const LibrarySeats::Ticket known = Enter(claiming, false);
   EXPECT_EQ(claims, 2);
   for (const LibrarySeats::Ticket& ticket : {claimed, another, known}) claiming.Leave(ticket);
 }
@@ -279,7 +299,8 @@ TEST(LibrarySeatsTest, AForkWaitsForTheCallsInside) {
   LibrarySeats& seats = two.seats;
   std::atomic<bool> entered{false};
   std::atomic<bool> left{false};
-  std::thread call([&] {
+  BoundedThreads call("the call inside the library to leave");
+  call.Start([&] {
     const LibrarySeats::Ticket ticket = seats.Enter(false);
     entered = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the fork comes meanwhile
@@ -287,13 +308,17 @@ TEST(LibrarySeatsTest, AForkWaitsForTheCallsInside) {
     seats.Leave(ticket);
   });
   while (!entered) std::this_thread::yield();
-  const int status = ExitStatusOfForkedChild([&seats, &left] {
-    if (!left || seats.inside() != 0 || seats.buffers() != 2) return 1;
-    const LibrarySeats::Ticket ticket = seats.Enter(false);
-    seats.Leave(ticket);
-    return seats.inside() == 0 ? 0 : 2;
+  const int status = FinishedWithin("the fork to find no call inside", [&seats, &left] {
+    return ExitStatusOfForkedChild(
+        [&seats, &left] {
+          if (!left || seats.inside() != 0 || seats.buffers() != 2) return 1;
+          const LibrarySeats::Ticket ticket = seats.Enter(false);
+          seats.Leave(ticket);
+          return seats.inside() == 0 ? 0 : 2;
+        },
+        kLongestWait);
   });
-  call.join();
+  call.Join();
   EXPECT_EQ(status, 0);
 }
 
@@ -306,9 +331,9 @@ TEST(LibrarySeatsTest, AForkHoldsNewCallsBackUntilTheCallsInsideLeave) {
   std::atomic<bool> stop{false};
   std::atomic<long> calls{0};
   std::atomic<int> in_library{0};  // as the threads see it: the child gets a copy
-  std::vector<std::thread> callers;
+  BoundedThreads callers("the calling threads to stop");
   for (int i = 0; i < 4; ++i) {
-    callers.emplace_back([&] {
+    callers.Start([&] {
       while (!stop) {
         const LibrarySeats::Ticket ticket = seats.Enter(false);
         ++in_library;
@@ -322,12 +347,14 @@ TEST(LibrarySeatsTest, AForkHoldsNewCallsBackUntilTheCallsInsideLeave) {
   for (int fork = 0; fork < 20; ++fork) {
     const long before = calls.load();
     while (calls.load() < before + 8) std::this_thread::yield();  // calls overlap again
-    const int status = ExitStatusOfForkedChild(
-        [&in_library] { return in_library == 0 ? 0 : 1; }, std::chrono::seconds(10));
+    const int status = FinishedWithin("a fork beside calls that keep coming", [&in_library] {
+      return ExitStatusOfForkedChild([&in_library] { return in_library == 0 ? 0 : 1; },
+                                     kLongestWait);
+    });
     EXPECT_EQ(status, 0) << "fork " << fork;
   }
   stop = true;
-  for (std::thread& caller : callers) caller.join();
+  callers.Join();
 }
 
 }  // namespace

@@ -10,8 +10,7 @@ namespace taviron {
 bool LibraryProduct(const Eigen::Ref<const Eigen::MatrixXcd>& a, Factor op_a,
                     const Eigen::Ref<const Eigen::MatrixXcd>& b, Factor op_b,
                     Eigen::Ref<Eigen::MatrixXcd> c) {
-  const ZgemmRoutine zgemm = LapackLibrary().zgemm;
-  if (zgemm == nullptr) return false;
+  if (!OpenLapackLibrary()) return false;
   const lapack_int m = static_cast<lapack_int>(c.rows());
   const lapack_int n = static_cast<lapack_int>(c.cols());
   const lapack_int k = static_cast<lapack_int>(op_a == Factor::kAsIs ? a.cols() : a.rows());
@@ -23,8 +22,8 @@ bool LibraryProduct(const Eigen::Ref<const Eigen::MatrixXcd>& a, Factor op_a,
   const char transa = static_cast<char>(op_a);
   const char transb = static_cast<char>(op_b);
   const LibraryCallGuard call;
-  zgemm(&transa, &transb, &m, &n, &k, &one, a.data(), &lda, b.data(), &ldb, &zero, c.data(), &ldc, 1,
-        1);
+  call.routines().zgemm(&transa, &transb, &m, &n, &k, &one, a.data(), &lda, b.data(), &ldb, &zero,
+                        c.data(), &ldc, 1, 1);
   return true;
 }
 

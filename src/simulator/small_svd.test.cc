@@ -45,7 +45,8 @@ void ExpectDecomposes(const MatrixXcd& m, const std::string& what) {
   EXPECT_LT((u.adjoint() * u - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
   EXPECT_LT((vt * vt.adjoint() - MatrixXcd::Identity(k, k)).norm(), 1e-12) << what;
   // Each kept pair of vectors belongs to its value: m v = s u and m^H u = s v.
-  for (Eigen::Index i = 0; i < k && s[static_cast<size_t>(i)] * s[static_cast<size_t>(i)] > 1e-8; ++i) {
+  for (Eigen::Index i = 0;
+       i < k && s[static_cast<size_t>(i)] * s[static_cast<size_t>(i)] > kSignificantSquareThreshold; ++i) {
     const double value = s[static_cast<size_t>(i)];
     EXPECT_LT((m * vt.row(i).adjoint() - value * u.col(i)).norm(), 1e-13 * std::max(1.0, m.norm()))
         << what << " pair " << i;

@@ -8,8 +8,8 @@
 #include "simulator/decomposition_workspace.h"
 #include "simulator/gram_svd.h"
 #include "simulator/lapack_svd.h"
+#include "simulator/significant_square_threshold.h"
 #include "simulator/small_svd.h"
-#include "simulator/two_site_split.h"
 
 namespace taviron {
 

@@ -7,13 +7,12 @@
 #include <Eigen/Dense>
 
 #include "simulator/qubit_tensor.h"
+#include "simulator/significant_square_threshold.h"
 
 namespace taviron {
 
 using Eigen::MatrixXcd;
 
-// A singular value s is kept when s * s is strictly above this.
-constexpr double kSignificantSquareThreshold = 1e-8;
 // Kept values are renormalised when their squares sum differs from 1 by more.
 constexpr double kRenormaliseTolerance = 1e-9;
 

@@ -64,14 +64,16 @@ TEST(TwoSiteSplitTest, BellPairHasTwoEqualSchmidtValues) {
 }
 
 TEST(TwoSiteSplitTest, CountSignificantIsStrict) {
-  // 1e-4 squared is 1e-8 in double arithmetic: not strictly above.
-  EXPECT_EQ(1e-4 * 1e-4, 1e-8);
+  // 1e-4 squared is the threshold 1e-8 in double arithmetic: not strictly
+  // above.
+  EXPECT_EQ(1e-4 * 1e-4, kSignificantSquareThreshold);
   const std::vector<std::pair<double, int64_t>> cases = {
       {2e-4, 1}, {0.5e-4, 0}, {1e-4, 0}, {std::nextafter(1e-4, 1.0), 1}, {0.0, 0}};
   for (const auto& c : cases) {
-    EXPECT_EQ(CountSignificantSingularValues({c.first}, 1e-8), c.second) << c.first;
+    EXPECT_EQ(CountSignificantSingularValues({c.first}, kSignificantSquareThreshold), c.second) << c.first;
   }
-  EXPECT_EQ(CountSignificantSingularValues({0.9, 0.3, 2e-4, 1e-4, 1e-9}, 1e-8), 3);
+  EXPECT_EQ(
+      CountSignificantSingularValues({0.9, 0.3, 2e-4, 1e-4, 1e-9}, kSignificantSquareThreshold), 3);
 }
 
 TEST(TwoSiteSplitTest, TruncationCutsFactorsAndRenormalises) {

@@ -5,7 +5,7 @@
 // gate's catalogue name (or, for a composite, its kind's name), written from
 // the gate's formula with reference_matrices.h and nothing of the gate
 // tables. The matrix indexes the basis with the gate's first operand as the
-// low bit. GateReferencesTest walks the catalogue against this table, so a
+// low bit. GateReferencesTest walks the gate methods against this table, so a
 // gate added without a row here fails with "no reference matrix for <name>".
 
 #include <cmath>

@@ -1,0 +1,82 @@
+#ifndef TAVIRON_SIMULATOR_TESTING_BOUNDED_WAIT_H
+#define TAVIRON_SIMULATOR_TESTING_BOUNDED_WAIT_H
+
+// Test-only: waits for other threads that end. A test that waits for work
+// on another thread (a call that the seats admit, threads making calls)
+// waits at most kLongestWait, far beyond any wait of a sound run, whose
+// calls take milliseconds; past it the test program ends at once, naming
+// the test and what it waited for. A thread stuck in a wait can be neither
+// joined nor left running while the test's objects go, so a fault that
+// makes a wait last for ever fails its test in seconds instead of stalling
+// the run.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace taviron {
+
+inline constexpr std::chrono::seconds kLongestWait{10};
+
+// Ends the test program: "<Suite>.<Test>: waited 10 s for <what>".
+[[noreturn]] inline void GiveUpWaiting(const std::string& what) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::fprintf(stderr, "%s.%s: waited %lld s for %s; giving up\n",
+               test == nullptr ? "?" : test->test_suite_name(), test == nullptr ? "?" : test->name(),
+               static_cast<long long>(kLongestWait.count()), what.c_str());
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// The result of `work`, run on a thread of its own and waited for at most
+// kLongestWait; what it throws is thrown here.
+template <typename Work>
+auto FinishedWithin(const std::string& what, Work&& work) {
+  auto result = std::async(std::launch::async, std::forward<Work>(work));
+  if (result.wait_for(kLongestWait) != std::future_status::ready) GiveUpWaiting(what);
+  return result.get();
+}
+
+// Threads that a test starts and then waits for, all within kLongestWait
+// of the start of the wait (Join, or the destructor when a failed assertion
+// left the test first); what one of them throws is thrown by Join.
+class BoundedThreads {
+ public:
+  explicit BoundedThreads(std::string what) : what_(std::move(what)) {}
+  ~BoundedThreads() { WaitForAll(); }
+  BoundedThreads(const BoundedThreads&) = delete;
+  BoundedThreads& operator=(const BoundedThreads&) = delete;
+
+  template <typename Work>
+  void Start(Work&& work) {
+    threads_.push_back(std::async(std::launch::async, std::forward<Work>(work)));
+  }
+
+  void Join() {
+    WaitForAll();
+    std::vector<std::future<void>> ended = std::move(threads_);
+    threads_.clear();
+    for (std::future<void>& thread : ended) thread.get();
+  }
+
+ private:
+  void WaitForAll() const {
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+    for (const std::future<void>& thread : threads_) {
+      if (thread.wait_until(deadline) != std::future_status::ready) GiveUpWaiting(what_);
+    }
+  }
+
+  std::string what_;
+  std::vector<std::future<void>> threads_;
+};
+
+}  // namespace taviron
+
+#endif
