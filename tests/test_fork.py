@@ -77,10 +77,11 @@ def test_fork_while_the_shot_threads_are_being_made():
 # runs the circuit synchronously and queued. A child forked while another
 # thread is inside the library would inherit the library's lock of its
 # buffer table held, and hang at its first decomposition. Prints the forks,
-# the children that hung (killed after 60 s) or failed, and the longest
-# time a fork took (it waits for the calls inside the library to leave).
+# the children that hung (killed after 60 s; each shows where its threads
+# wait after 50 s) or failed, and the longest time a fork took (it waits for
+# the calls inside the library to leave).
 BUSY_LIBRARY_PROGRAM = """
-import os, random, sys, threading, time, warnings
+import faulthandler, os, random, sys, threading, time, traceback, warnings
 import TavironLib as tl
 warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
 threads, forks = int(sys.argv[1]), int(sys.argv[2])
@@ -110,6 +111,7 @@ for _ in range(forks):
     started = time.monotonic()
     pid = os.fork()
     if pid == 0:
+        faulthandler.dump_traceback_later(50, exit=True)  # a child that hangs shows where
         try:
             backend = tl.BackendV2()
             counts = backend.run(qc, shots=4, mode="sync", quiet=True).result().get_counts()
@@ -118,6 +120,8 @@ for _ in range(forks):
             queued = job.result().get_counts()
             os._exit(0 if sum(counts.values()) == sum(queued.values()) == 4 else 1)
         except BaseException:
+            traceback.print_exc()  # into the test's report
+            sys.stderr.flush()
             os._exit(2)
     longest = max(longest, time.monotonic() - started)
     deadline = time.monotonic() + 60
@@ -144,5 +148,5 @@ def test_forks_beside_threads_busy_in_the_linear_algebra_library():
                           capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
     assert done.returncode == 0, done.stderr[-3000:]
     forks, hung, failed, longest = done.stdout.split()
-    assert (int(forks), int(hung), int(failed)) == (60, 0, 0), done.stdout
+    assert (int(forks), int(hung), int(failed)) == (60, 0, 0), done.stdout + done.stderr[-3000:]
     assert float(longest) < 10, done.stdout
