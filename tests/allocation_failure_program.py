@@ -6,20 +6,15 @@ allocation_failure.so preloaded; prints one line of JSON: the cases and their co
 Two kinds of failure: "native" fails the n-th allocation of the C library's allocator made by
 this thread (what the module's C++ code, its run time and the binding library use), "python"
 fails the n-th allocation of Python's allocators (instances, lists, strings), through
-_testcapi.set_nomemory.
+_testcapi.set_nomemory (allocation_failure_hooks.py).
 """
 
-import ctypes
 import json
 import os
 import sys
 
-import _testcapi
-
 import TavironLib as tl
-
-shim = ctypes.CDLL(None)
-shim.fail_allocation.argtypes = [ctypes.c_long]
+from allocation_failure_hooks import arm, disarm
 
 QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nh q[0];\ncx q[0], q[1];\n' \
        'gate g(theta) a, b { rz(theta) a; cx a, b; }\ng(0.5) q[1], q[0];\nmeasure q[0] -> c[0];\n'
@@ -125,22 +120,6 @@ CASES = {
     "readouts": constructor_case(
         lambda: BACKEND.run(BELL, shots=1, mode="sync").result().get_statevector()),
 }
-
-
-def arm(kind, n):
-    if kind == "native":
-        shim.fail_allocation(n)
-    else:
-        _testcapi.set_nomemory(n, n + 1)
-
-
-def disarm(kind):
-    if kind == "native":
-        failed = bool(shim.allocation_failed())
-        shim.fail_allocation(0)
-        return failed
-    _testcapi.remove_mem_hooks()
-    return None
 
 
 def run_case(name, kind, limit):

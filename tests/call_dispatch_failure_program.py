@@ -8,20 +8,15 @@ prints one line of JSON: the calls made and how many of them met a failure they 
 The calls reach the binding library's call step, which picks an overload from the arguments
 (copying the keywords it consumes) and composes the TypeError of a call that matches none;
 no native code of the module runs. The kinds of failure are those of
-allocation_failure_program.py.
+allocation_failure_hooks.py.
 """
 
-import ctypes
 import json
 import re
 import sys
 
-import _testcapi
-
 import TavironLib as tl
-
-shim = ctypes.CDLL(None)
-shim.fail_allocation.argtypes = [ctypes.c_long]
+from allocation_failure_hooks import arm, disarm
 
 
 class Unmatched:
@@ -89,26 +84,14 @@ def fails_at(kind, n, function, args, kwargs):
     (None where that cannot be known)."""
     try:
         try:
-            if kind == "native":
-                shim.fail_allocation(n)
-            else:
-                _testcapi.set_nomemory(n, n + 1)
+            arm(kind, n)
             function(*args, **kwargs)
-            return None, _disarm(kind)
+            return None, disarm(kind)
         except Exception as error:  # noqa: BLE001
-            reached = _disarm(kind)
+            reached = disarm(kind)
             return type(error), reached
     except MemoryError:  # the failure came after the call, in this function
-        return MemoryError, _disarm(kind)
-
-
-def _disarm(kind):
-    if kind == "native":
-        reached = bool(shim.allocation_failed())
-        shim.fail_allocation(0)
-        return reached
-    _testcapi.remove_mem_hooks()
-    return None
+        return MemoryError, disarm(kind)
 
 
 def main():
