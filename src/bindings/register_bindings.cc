@@ -56,7 +56,7 @@ template <typename Register>
 void RegisterOwnedRegisterClass(py::module_& m, const char* python_name,
                                 const RegisterTexts& texts) {
   py::class_<Register, OwnedRegister<Register>> cls(m, python_name);
-  // Each constructor gives its register in the class's holder (safe_instances.h).
+  // Each constructor gives its register in the class's holder (memory_safety/safe_instances.h).
   cls.def(py::init([](int32_t size) { return OwnedRegister<Register>(new Register(size, "")); }))
       .def(py::init([](int32_t size, const std::string& name) {
         return OwnedRegister<Register>(new Register(size, name));

@@ -1,4 +1,4 @@
-#include "bindings/safe_steps.h"
+#include "bindings/memory_safety/safe_steps.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
-#ifndef TAVIRON_BINDINGS_SAFE_INSTANCES_H
-#define TAVIRON_BINDINGS_SAFE_INSTANCES_H
+#ifndef TAVIRON_BINDINGS_MEMORY_SAFETY_SAFE_INSTANCES_H
+#define TAVIRON_BINDINGS_MEMORY_SAFETY_SAFE_INSTANCES_H
 
 // Python instances of the module's classes, made so that memory running out
 // at any step ends in MemoryError, with nothing freed twice and nothing

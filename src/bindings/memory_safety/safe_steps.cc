@@ -1,13 +1,13 @@
-#include "bindings/safe_steps.h"
+#include "bindings/memory_safety/safe_steps.h"
 
 #include <cstddef>
 #include <stdexcept>
 
-#include "bindings/checked_results.h"
-#include "bindings/module_functions.h"
-#include "bindings/pending_memory_error.h"
-#include "bindings/safe_calls.h"
-#include "bindings/safe_instances.h"
+#include "bindings/memory_safety/checked_results.h"
+#include "bindings/memory_safety/module_functions.h"
+#include "bindings/memory_safety/pending_memory_error.h"
+#include "bindings/memory_safety/safe_calls.h"
+#include "bindings/memory_safety/safe_instances.h"
 
 namespace taviron::python {
 

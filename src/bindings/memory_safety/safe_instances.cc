@@ -1,4 +1,4 @@
-#include "bindings/safe_instances.h"
+#include "bindings/memory_safety/safe_instances.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "bindings/module_functions.h"
+#include "bindings/memory_safety/module_functions.h"
 
 namespace taviron::python {
 

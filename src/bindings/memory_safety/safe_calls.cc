@@ -1,4 +1,4 @@
-#include "bindings/safe_calls.h"
+#include "bindings/memory_safety/safe_calls.h"
 
 #include <exception>
 #include <new>
@@ -7,8 +7,8 @@
 
 #include <cxxabi.h>
 
-#include "bindings/module_functions.h"
-#include "bindings/pending_memory_error.h"
+#include "bindings/memory_safety/module_functions.h"
+#include "bindings/memory_safety/pending_memory_error.h"
 
 namespace taviron::python {
 
