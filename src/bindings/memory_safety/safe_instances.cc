@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "bindings/memory_safety/module_functions.h"
+#include "bindings/memory_safety/python_errors.h"
+#include "bindings/memory_safety/registered_bases_cache.h"
 
 namespace taviron::python {
 
@@ -51,18 +52,19 @@ void FreeUnlaidInstance(PyObject* self) {
 }
 
 // The class's __new__ (Python calls the class): NULL with MemoryError set
-// when the instance cannot be made.
+// when the instance cannot be made. A class derived in Python, whose own
+// tp_new is Python's call of its __new__ attribute, comes here before the
+// library first looks it up, and its entry in the library's cache is made
+// safely first.
 PyObject* NewInstanceForPython(PyTypeObject* type, PyObject*, PyObject*) {
+  if (type->tp_new != &NewInstanceForPython && !CacheRegisteredBases(type)) return nullptr;
   PyObject* self = PyType_GenericAlloc(type, 0);
   if (self == nullptr) return nullptr;
   try {
     reinterpret_cast<detail::instance*>(self)->allocate_layout();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    RaiseHandledException();
     FreeUnlaidInstance(self);
-    return PyErr_NoMemory();
-  } catch (const std::exception& error) {
-    FreeUnlaidInstance(self);
-    PyErr_SetString(PyExc_RuntimeError, error.what());
     return nullptr;
   }
   return self;
