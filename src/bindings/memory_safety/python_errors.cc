@@ -1,5 +1,6 @@
 #include "bindings/memory_safety/python_errors.h"
 
+#include <cstdarg>
 #include <exception>
 #include <new>
 
@@ -28,6 +29,16 @@ void RaiseHandledException() {
   } catch (...) {
     PyErr_SetString(PyExc_RuntimeError, "unknown error in a call of the module");
   }
+}
+
+void RaiseFormatted(PyObject* type, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  PyObject* const message = PyUnicode_FromFormatV(format, arguments);
+  va_end(arguments);
+  if (message == nullptr) return;
+  PyErr_SetObject(type, message);
+  Py_DECREF(message);
 }
 
 }  // namespace taviron::python

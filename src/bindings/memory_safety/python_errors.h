@@ -1,6 +1,8 @@
 #ifndef TAVIRON_BINDINGS_MEMORY_SAFETY_PYTHON_ERRORS_H
 #define TAVIRON_BINDINGS_MEMORY_SAFETY_PYTHON_ERRORS_H
 
+#include <Python.h>
+
 namespace taviron::python {
 
 // Raises the exception being handled as the Python error it stands for:
@@ -15,6 +17,11 @@ namespace taviron::python {
 // that no exception leaves through the interpreter's C frames, where it
 // would end the process.
 void RaiseHandledException();
+
+// Raises `type` with the message that `format` and the arguments make, as
+// PyErr_Format does, except when the message cannot be allocated: then the
+// MemoryError stays raised (PyErr_Format raises `type` without a message).
+void RaiseFormatted(PyObject* type, const char* format, ...);
 
 }  // namespace taviron::python
 
