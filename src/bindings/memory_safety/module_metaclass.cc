@@ -3,7 +3,6 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/memory_safety/python_errors.h"
-#include "bindings/memory_safety/registered_bases_cache.h"
 
 namespace taviron::python {
 
@@ -18,10 +17,10 @@ PyObject* CallClass(PyObject* type, PyObject* args, PyObject* kwargs) {
   // An object of another class that __new__ returned is not initialised by
   // Python either.
   if (!PyObject_TypeCheck(self, reinterpret_cast<PyTypeObject*>(type))) return self;
-  if (!CacheRegisteredBases(Py_TYPE(self))) {
-    Py_DECREF(self);
-    return nullptr;
-  }
+  // The entry of the instance's class in the library's cache, which the
+  // walk reads, was made with the instance: by the module's __new__
+  // (registered_bases_cache.h), or by the library's, whose classes' own
+  // look-up makes it, for a class whose first base is another module's.
   for (const detail::value_and_holder& v_h :
        detail::values_and_holders(reinterpret_cast<detail::instance*>(self))) {
     if (!v_h.holder_constructed()) {

@@ -16,9 +16,8 @@ namespace taviron::python {
 //   that did not ("X.__init__() must be called when overriding __init__") in
 //   a std::string outside exception handling, where std::bad_alloc ends the
 //   process; it also takes whatever __new__ returned for an instance of the
-//   library. The module's step fills the library's cache of the instance's
-//   class first (registered_bases_cache.h), composes the TypeError through
-//   Python (MemoryError when it cannot), and leaves an object that is not an
+//   library. The module's step composes the TypeError through Python
+//   (MemoryError when it cannot), and leaves an object that is not an
 //   instance of the class called as Python does.
 // - Setting an attribute of a class. The library's step sets a static
 //   property through the property, and takes a failed instance check for a

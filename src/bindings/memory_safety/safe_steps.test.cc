@@ -111,6 +111,23 @@ def refusal(make):
         return str(error)
 
 refusals = (refusal(m.NoInit), refusal(Skips), refusal(type("Derived", (m.NoInit,), {})))
+
+class Elsewhere(m.First):
+    def __new__(cls):
+        return 5
+
+elsewhere = Elsewhere()
+
+class Classless:
+    @property
+    def __class__(self):
+        raise KeyError("no class")
+
+Odd = type("Odd", (m.First,), {"odd": Classless()})
+try:
+    Odd.odd = 1
+except KeyError:
+    odd_set = "KeyError"
 )");
   EXPECT_EQ(made["sum"].cast<int>(), 5);
   EXPECT_EQ(made["twice"].cast<int>(), 6);
@@ -121,6 +138,10 @@ refusals = (refusal(m.NoInit), refusal(Skips), refusal(type("Derived", (m.NoInit
   EXPECT_EQ(py::repr(made["refusals"]).cast<std::string>(),
             "('whole.NoInit: No constructor defined!', 'whole.First.__init__() must be called "
             "when overriding __init__', 'Derived: No constructor defined!')");
+  // What __new__ gives that is not an instance of the class is not checked;
+  // a failed check of an attribute set on a class is the setting's error.
+  EXPECT_EQ(made["elsewhere"].cast<int>(), 5);
+  EXPECT_EQ(made["odd_set"].cast<std::string>(), "KeyError");
 }
 
 template <int N>
