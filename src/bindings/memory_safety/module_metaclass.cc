@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/memory_safety/python_errors.h"
+#include "bindings/memory_safety/registered_bases_cache.h"
 
 namespace taviron::python {
 
@@ -11,16 +12,27 @@ namespace detail = pybind11::detail;
 
 namespace {
 
+// Making a class of this metaclass (a class derived in Python from the
+// module's classes): Python's, then the class's entry in the library's cache,
+// so that no later step leaves the entry to the library's own look-up.
+PyObject* MakeClass(PyTypeObject* metaclass, PyObject* args, PyObject* kwargs) {
+  PyObject* const made = PyType_Type.tp_new(metaclass, args, kwargs);
+  if (made == nullptr || !PyType_Check(made)) return made;
+  if (!CacheRegisteredBases(reinterpret_cast<PyTypeObject*>(made))) {
+    Py_DECREF(made);
+    return nullptr;
+  }
+  return made;
+}
+
 PyObject* CallClass(PyObject* type, PyObject* args, PyObject* kwargs) {
   PyObject* const self = PyType_Type.tp_call(type, args, kwargs);
   if (self == nullptr) return nullptr;
   // An object of another class that __new__ returned is not initialised by
   // Python either.
   if (!PyObject_TypeCheck(self, reinterpret_cast<PyTypeObject*>(type))) return self;
-  // The entry of the instance's class in the library's cache, which the
-  // walk reads, was made with the instance: by the module's __new__
-  // (registered_bases_cache.h), or by the library's, whose classes' own
-  // look-up makes it, for a class whose first base is another module's.
+  // The walk reads the entry of the instance's class in the library's
+  // cache, made with the class (MakeClass, or the library's registration).
   for (const detail::value_and_holder& v_h :
        detail::values_and_holders(reinterpret_cast<detail::instance*>(self))) {
     if (!v_h.holder_constructed()) {
@@ -51,6 +63,7 @@ int SetClassAttribute(PyObject* type, PyObject* name, PyObject* value) {
 }
 
 PyType_Slot metaclass_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(&MakeClass)},
     {Py_tp_call, reinterpret_cast<void*>(&CallClass)},
     {Py_tp_setattro, reinterpret_cast<void*>(&SetClassAttribute)},
     {0, nullptr},

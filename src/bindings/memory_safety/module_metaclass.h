@@ -8,9 +8,14 @@ namespace taviron::python {
 // The metaclass of the module's classes, TavironLib.pybind11_type: the
 // binding library's metaclass (pybind11_builtins.pybind11_type, shared by
 // every module built on the same library internals, and left as it is),
-// with two of its slots replaced for the module's classes and the classes
+// with three of its slots replaced for the module's classes and the classes
 // derived from them in Python:
 //
+// - Making a class (a class derived in Python). The library makes the
+//   class's entry in its cache at its first look-up, unsafely
+//   (registered_bases_cache.h); the module's step makes it with the class,
+//   checked, and Python refuses to make a class of this metaclass but
+//   through it ("type.__new__(X) is not safe").
 // - Calling a class. The library's step checks after Python's own that the
 //   __init__ of every registered base ran, and composes the TypeError of one
 //   that did not ("X.__init__() must be called when overriding __init__") in

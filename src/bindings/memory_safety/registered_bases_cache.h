@@ -16,11 +16,12 @@ namespace taviron::python {
 // taken for one without registered bases.
 //
 // CacheRegisteredBases makes the entry of `type`, a class derived in Python
-// from classes of the module, before the library looks the type up: the
-// weak reference and its callback, a function of the module's own, are made
-// first, then the entry and its bases, and a failure leaves no entry behind.
-// Returns true, or false with the Python error (MemoryError) raised. A type
-// that has its entry keeps it. Called with the interpreter lock held.
+// from classes of the module, as the class is made (module_metaclass.h),
+// before the library looks the type up: the weak reference and its
+// callback, a function of the module's own, are made first, then the entry
+// and its bases, and a failure leaves no entry behind. Returns true, or
+// false with the Python error (MemoryError) raised. A type that has its
+// entry keeps it. Called with the interpreter lock held.
 bool CacheRegisteredBases(PyTypeObject* type);
 
 // Whether the binding library's cache has an entry for `type`.

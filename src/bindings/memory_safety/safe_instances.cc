@@ -4,7 +4,6 @@
 
 #include "bindings/memory_safety/module_functions.h"
 #include "bindings/memory_safety/python_errors.h"
-#include "bindings/memory_safety/registered_bases_cache.h"
 
 namespace taviron::python {
 
@@ -23,12 +22,11 @@ void FreeUnlaidInstance(PyObject* self) {
 }
 
 // The class's __new__ (Python calls the class): NULL with MemoryError set
-// when the instance cannot be made. A class derived in Python, whose own
-// tp_new is Python's call of its __new__ attribute, comes here before the
-// library first looks it up, and its entry in the library's cache is made
-// safely first.
+// when the instance cannot be made. The layout reads the entry of the
+// instance's class in the library's cache, made with the class (by the
+// library's registration, or by the module's metaclass for a class derived
+// in Python).
 PyObject* NewInstanceForPython(PyTypeObject* type, PyObject*, PyObject*) {
-  if (type->tp_new != &NewInstanceForPython && !CacheRegisteredBases(type)) return nullptr;
   PyObject* self = PyType_GenericAlloc(type, 0);
   if (self == nullptr) return nullptr;
   try {
