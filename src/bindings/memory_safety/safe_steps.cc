@@ -23,15 +23,12 @@ namespace detail = pybind11::detail;
 namespace {
 
 // The C entries through which Python reaches a class of the module that the
-// module replaces, each with the check that it is in place. Those that it
-// keeps allocate nothing: the deallocation of an instance (pybind11's, which
-// finds the class in the library's cache, made for every class before its
-// first instance, and releases the object through its holder), the metaclass's
-// reading of a class's attributes and its deallocation of a class
-// (module_metaclass.h), the properties (Python's, or the library's static
-// property, which calls Python's) and the entry's weak reference callback
-// (registered_bases_cache.h). Every other slot of a class is Python's call of
-// one of the class's functions, whose steps are the functions' below.
+// module replaces, each with the check that it is in place; the metaclass
+// stands for its own steps (module_metaclass.h), among them the cache
+// entries of classes derived in Python. The entries that it keeps allocate
+// nothing of their own; README.md lists them all. Every other slot of a
+// class is Python's call of one of the class's functions, whose steps are
+// the functions' (SafeStepsNotInPlace).
 struct ClassStep {
   const char* name;
   bool (*in_place)(PyTypeObject*);

@@ -11,8 +11,9 @@ namespace taviron::python {
 // Memory running out anywhere Python enters the module ends in MemoryError
 // (or the call's own error) only because the module replaces steps of the
 // binding library with its own: every C entry through which Python reaches
-// the module's classes and functions, listed once in safe_steps.cc (and in
-// README.md), is either the module's own or allocates nothing. Each
+// the module's classes and functions, listed in README.md, is either the
+// module's own or allocates nothing; safe_steps.cc checks each that is the
+// module's. Each
 // replaced step reaches into the library's internals of the 2.10 series
 // (src/bindings/CMakeLists.txt says which releases). Two are given as each
 // class is made (module_class.h); the others cover only the classes and
