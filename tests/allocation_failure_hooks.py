@@ -17,7 +17,8 @@ def arm(kind, n):
     if kind == "native":
         shim.fail_allocation(n)
     else:
-        _testcapi.set_nomemory(n, n + 1)
+        # Fails the allocations after the first `start`, up to and including the `stop`-th.
+        _testcapi.set_nomemory(n - 1, n)
 
 
 def disarm(kind):

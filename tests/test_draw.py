@@ -1,5 +1,8 @@
 """QuantumCircuit.draw: the text drawing printed row by row, and its file."""
 
+import io
+import sys
+
 import pytest
 
 import TavironLib as tl
@@ -64,6 +67,34 @@ def test_unopenable_file_fails_before_anything_is_printed(tmp_path, capsys):
     with pytest.raises(RuntimeError, match="^Unable to open file for writing circuit$"):
         circuit().draw(filename=str(tmp_path / "missing" / "drawing.txt"))
     assert capsys.readouterr().out == ""
+
+
+class SwitchingOutput(io.StringIO):
+    """A sys.stdout that replaces itself with `successor` as it is first written to."""
+
+    def __init__(self, successor):
+        super().__init__()
+        self.successor = successor
+
+    def write(self, text):
+        sys.stdout = self.successor
+        return super().write(text)
+
+
+def test_rows_go_to_the_stdout_of_their_drawing_and_a_lost_one_is_refused(monkeypatch):
+    """sys.stdout is looked up for each drawing, once: rows that a replacement of sys.stdout
+    meets go on to the drawing's own."""
+    successor = io.StringIO()
+    first = SwitchingOutput(successor)
+    monkeypatch.setattr("sys.stdout", first)
+    circuit().draw()
+    assert first.getvalue().split("\n")[:-1] == BELL_WITH_CONDITION
+    circuit().draw(fold=30)
+    assert first.getvalue().split("\n")[:-1] == BELL_WITH_CONDITION
+    assert len(successor.getvalue().split("\n")[:-1]) == 14
+    monkeypatch.delattr("sys.stdout")
+    with pytest.raises(RuntimeError, match="^lost sys.stdout$"):
+        circuit().draw()
 
 
 @pytest.mark.parametrize("kwargs", [{"fold": 1.5}, {"style": None}, {"fold": 2 ** 31},

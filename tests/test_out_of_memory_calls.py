@@ -10,11 +10,12 @@ import shutil
 import subprocess
 import sys
 import textwrap
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
 # Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
-import TavironLib  # noqa: F401
+import TavironLib
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 
@@ -57,6 +58,52 @@ def test_each_allocation_of_a_call_can_fail(allocation_failure_library, kind, li
     if kind == "native":
         # Each case met failures it had to refuse; a case that met none would test nothing.
         assert all(count > 0 for count in refused.values()), refused
+
+
+# How long one class's sweep may take: a fraction of a second on an idle machine, far more on a
+# busy one.
+CLASS_SWEEP_TIMEOUT = 900
+
+
+def sweep_class(allocation_failure_library, name, kinds):
+    """Runs class_construction_failure_program.py for one class in a child interpreter; its
+    report, or the failure with the last trial the child began."""
+    env = dict(os.environ, LD_PRELOAD=allocation_failure_library, PYTHONHASHSEED="0")
+    program = os.path.join(TESTS, "class_construction_failure_program.py")
+    try:
+        run = subprocess.run([sys.executable, program, name, *kinds], env=env,
+                             capture_output=True, text=True, timeout=CLASS_SWEEP_TIMEOUT)
+    except subprocess.TimeoutExpired as expired:
+        began = (expired.stdout or b"").decode(errors="replace").splitlines()[-1:]
+        return f"waited {CLASS_SWEEP_TIMEOUT} s for the sweep of {name} to end; it began {began}"
+    lines = run.stdout.splitlines()
+    if run.returncode != 0:
+        return f"{name}: status {run.returncode} in the trial {lines[-1:]}: {run.stderr[-2000:]}"
+    return json.loads(lines[-1])
+
+
+def test_every_way_of_making_an_object_of_each_class_when_memory_runs_out(
+        allocation_failure_library):
+    """Every class of the module (found in its namespace), made and used in every way a program
+    makes an object of it (called, derived from in Python, with an __init__ that skips its
+    base's, with a second of the module's classes as a base, __new__ alone) and dropped, while
+    each native and each Python allocation fails in turn: the object, MemoryError or the
+    form's own TypeError, never the end of the process or another error; the class made
+    constructs afterwards; dropping an object allocates nothing."""
+    kinds = ["native"]
+    try:
+        import _testcapi  # noqa: F401
+        kinds.append("python")
+    except ImportError:
+        pass
+    names = [name for name, value in vars(TavironLib).items() if isinstance(value, type)]
+    with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        reports = dict(zip(names, pool.map(
+            lambda name: sweep_class(allocation_failure_library, name, kinds), names)))
+    failures = [report for report in reports.values() if isinstance(report, str)]
+    assert not failures, "\n".join(failures)
+    # Each class's construction met failures that it refused.
+    assert all(report["refused"] > 0 for report in reports.values()), reports
 
 
 FIRST_CALLS_CHILD = """

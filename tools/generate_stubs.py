@@ -20,8 +20,8 @@ COMMITTED_STUBS = ROOT / "src" / "bindings" / "stubs" / "TavironLib.pyi"
 # A parameter inside a def line: "(name:" or ", name:".
 PARAMETER = re.compile(r"(?<=[(,] )(\w+)(?=:)")
 
-# The __new__ that each class of the module carries (src/bindings/safe_instances.cc): to a type
-# checker it is object.__new__, which every class has, so the stubs leave it out.
+# The __new__ that each class of the module carries (src/bindings/memory_safety/safe_instances.cc):
+# to a type checker it is object.__new__, which every class has, so the stubs leave it out.
 NEW_ATTRIBUTE = re.compile(
     r'    @staticmethod\n    def __new__\(\*args, \*\*kwargs\):\n        """\n'
     r'        Create and return a new object\.  See help\(type\) for accurate signature\.\n'

@@ -13,6 +13,7 @@
 #include "bindings/shared_holder.h"
 #include "bindings/python_output.h"
 #include "bindings/slow_path_warning.h"
+#include "bindings/memory_safety/module_class.h"
 #include "circuit/quantum_circuit.h"
 #include "execution/backend.h"
 #include "execution/job.h"
@@ -78,7 +79,7 @@ RunOptions ReadRunOptions(const py::kwargs& kwargs) {
 }  // namespace
 
 void RegisterBackend(py::module_& m) {
-  py::class_<BackendV2, SharedHolder<BackendV2>> cls(m, "BackendV2");
+  ModuleClass<py::class_<BackendV2, SharedHolder<BackendV2>>> cls(m, "BackendV2");
   cls.def(py::init([] {
     return SharedHolder<BackendV2>(TrackBackend(std::make_shared<BackendV2>()));
   }));

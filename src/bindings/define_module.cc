@@ -1,7 +1,7 @@
 #include "bindings/module_registrations.h"
 
 #include "bindings/circuit/register_quantum_circuit.h"
-#include "bindings/safe_steps.h"
+#include "bindings/memory_safety/safe_steps.h"
 
 namespace taviron::python {
 

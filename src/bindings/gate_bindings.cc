@@ -9,6 +9,7 @@
 
 #include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
+#include "bindings/memory_safety/module_class.h"
 #include "circuit/registers.h"
 #include "foundation/gate.h"
 
@@ -25,7 +26,7 @@ const char* PythonGateClassName(const char* native_name) {
 
 template <typename Handle>
 void RegisterGateClass(py::module_& m, const char* native_name) {
-  py::class_<Handle, Gate>(m, PythonGateClassName(native_name)).def(py::init([] {
+  ModuleClass<py::class_<Handle, Gate>>(m, PythonGateClassName(native_name)).def(py::init([] {
     return std::make_unique<Handle>();
   }));
 }
@@ -33,7 +34,7 @@ void RegisterGateClass(py::module_& m, const char* native_name) {
 }  // namespace
 
 void RegisterGateClasses(py::module_& m) {
-  py::class_<Gate>(m, "Gate")
+  ModuleClass<py::class_<Gate>>(m, "Gate")
       .def(
           "c_if",
           [](ConstructedObject<Gate> gate, ConstructedObject<ClassicalRegister> cr, uint64_t val) {

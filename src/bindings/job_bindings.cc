@@ -13,6 +13,7 @@
 #include "bindings/shared_holder.h"
 #include "bindings/python_job_callback.h"
 #include "bindings/slow_path_warning.h"
+#include "bindings/memory_safety/module_class.h"
 #include "execution/backend.h"
 #include "execution/job.h"
 #include "execution/result.h"
@@ -22,7 +23,7 @@ namespace taviron::python {
 namespace py = pybind11;
 
 void RegisterJob(py::module_& m) {
-  py::class_<JobV1, SharedHolder<JobV1>> cls(m, "JobV1");
+  ModuleClass<py::class_<JobV1, SharedHolder<JobV1>>> cls(m, "JobV1");
   cls.def(py::init([](const std::string& job_id) {
     return SharedHolder<JobV1>(std::make_shared<JobV1>(job_id));
   }));

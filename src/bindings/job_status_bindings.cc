@@ -11,7 +11,8 @@
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
 #include "bindings/python_output.h"
-#include "bindings/safe_instances.h"
+#include "bindings/memory_safety/instance_set_up.h"
+#include "bindings/memory_safety/module_class.h"
 #include "execution/job.h"
 #include "execution/job_monitor.h"
 #include "execution/job_status.h"
@@ -35,7 +36,7 @@ void RegisterJobMonitorAndStatus(py::module_& m) {
       "Installs a monitor for the submitted job", py::arg("job"), py::arg("interval") = 0,
       py::arg("quiet") = false);
 
-  py::enum_<JobStatus> status(m, "JobStatus");
+  ModuleClass<py::enum_<JobStatus>> status(m, "JobStatus");
   status.value("INITIALIZING", JobStatus::INITIALIZING)
       .value("QUEUED", JobStatus::QUEUED)
       .value("VALIDATING", JobStatus::VALIDATING)
@@ -60,7 +61,7 @@ void RegisterJobMonitorAndStatus(py::module_& m) {
   // The enumeration's own constructor and __setstate__ make the value as a
   // plain object, which the binding library enters in its table after the
   // call, where memory running out would end the process; these, under the
-  // same names and signatures, give it in its holder (safe_instances.h).
+  // same names and signatures, give it in its holder (memory_safety/instance_set_up.h).
   using Scalar = std::underlying_type_t<JobStatus>;
   const auto construct = [](py::detail::value_and_holder& v_h, Scalar value) {
     ConstructInHolder(v_h, std::make_unique<JobStatus>(static_cast<JobStatus>(value)));

@@ -12,6 +12,7 @@
 #include "bindings/interpreter_access.h"
 #include "bindings/module_registrations.h"
 #include "bindings/shared_holder.h"
+#include "bindings/memory_safety/module_class.h"
 #include "execution/backend.h"
 #include "execution/provider.h"
 
@@ -38,7 +39,7 @@ SharedHolder<BackendV2> GetBackend(ConstructedObject<TavironProvider> provider, 
 }  // namespace
 
 void RegisterProvider(py::module_& m) {
-  py::class_<TavironProvider>(m, "TavironProvider")
+  ModuleClass<py::class_<TavironProvider>>(m, "TavironProvider")
       .def(py::init([](const std::string& token, const std::string& url,
                        const std::string& name, const std::string& instance,
                        const py::dict& /*proxies*/, bool verify) {

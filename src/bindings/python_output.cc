@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <pybind11/pybind11.h>
 
@@ -20,50 +21,72 @@ PyObject* InternedName(PyObject*& name, const char* text) {
   return name;
 }
 
-// sys.stdout (a new reference), or null with the error raised: RuntimeError
-// "lost sys.stdout" when sys has none, MemoryError when memory ran out on
-// the way. Looked up by interned names, as print does, so that a lookup
-// needs no memory of its own (PySys_GetObject makes its name anew and
-// reports a failure to do so as a missing sys.stdout).
-PyObject* StandardOutput() {
+// The dict of the sys module, where print finds sys.stdout (borrowed): found
+// at its first use through the interned name "sys" and kept for the
+// process, as the interpreter keeps it. Null with the error raised:
+// RuntimeError "lost sys.stdout" when there is no sys module, MemoryError
+// when memory ran out on the way. PySys_GetObject, which reads the same
+// dict, makes its name anew at every call and reports a failure to do so
+// as a missing sys.stdout; a look-up of the module by name raises and
+// clears an AttributeError of the import system at every call.
+PyObject* SysDict() {
   static PyObject* sys_name = nullptr;
-  static PyObject* stdout_name = nullptr;
-  if (InternedName(sys_name, "sys") == nullptr ||
-      InternedName(stdout_name, "stdout") == nullptr) {
-    return nullptr;
-  }
+  static PyObject* dict = nullptr;
+  if (dict != nullptr) return dict;
+  if (InternedName(sys_name, "sys") == nullptr) return nullptr;
   PyObject* const sys = PyImport_GetModule(sys_name);
   if (sys == nullptr) {
     if (PyErr_Occurred() == nullptr) PyErr_SetString(PyExc_RuntimeError, "lost sys.stdout");
     return nullptr;
   }
-  PyObject* const file = PyObject_GetAttr(sys, stdout_name);
+  dict = PyModule_GetDict(sys);
+  Py_INCREF(dict);
   Py_DECREF(sys);
-  if (file == nullptr && PyErr_ExceptionMatches(PyExc_AttributeError)) {
-    PyErr_SetString(PyExc_RuntimeError, "lost sys.stdout");
+  return dict;
+}
+
+// sys.stdout (a new reference), or null with the error raised, as SysDict.
+PyObject* LookUpStandardOutput() {
+  static PyObject* stdout_name = nullptr;
+  if (InternedName(stdout_name, "stdout") == nullptr) return nullptr;
+  PyObject* const dict = SysDict();
+  if (dict == nullptr) return nullptr;
+  PyObject* const file = PyDict_GetItemWithError(dict, stdout_name);  // borrowed
+  if (file == nullptr) {
+    if (PyErr_Occurred() == nullptr) PyErr_SetString(PyExc_RuntimeError, "lost sys.stdout");
+    return nullptr;
   }
+  Py_INCREF(file);
   return file;
 }
 
 }  // namespace
 
-void PrintToStdout(py::object text) {
+StandardOutput::StandardOutput()
+    : file_(CallIntoPython([] { return LookUpStandardOutput(); })) {
+  if (file_ == nullptr) throw py::error_already_set();
+}
+
+StandardOutput::~StandardOutput() {
+  // The last release of the file may run Python.
+  CallIntoPython([file = file_] {
+    Py_DECREF(file);
+    return true;
+  });
+}
+
+void StandardOutput::Print(py::object text) const {
   PyObject* const line = text.release().ptr();
-  const bool printed = CallIntoPython([line] {
-    // Held across the writes: another thread may replace sys.stdout
-    // meanwhile, and the last release of either object may run Python.
-    PyObject* const file = StandardOutput();
-    bool done = file != nullptr;
-    if (done && file != Py_None) {
-      done = PyFile_WriteObject(line, file, Py_PRINT_RAW) == 0 &&
-             PyFile_WriteString("\n", file) == 0;
-    }
-    Py_XDECREF(file);
+  const bool printed = CallIntoPython([line, file = file_] {
+    const bool done = file == Py_None || (PyFile_WriteObject(line, file, Py_PRINT_RAW) == 0 &&
+                                          PyFile_WriteString("\n", file) == 0);
     Py_DECREF(line);
     return done;
   });
   if (!printed) throw py::error_already_set();
 }
+
+void PrintToStdout(py::object text) { StandardOutput().Print(std::move(text)); }
 
 namespace {
 

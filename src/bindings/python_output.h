@@ -19,14 +19,33 @@ namespace taviron::python {
 // the interpreter shuts down the worker's lines are dropped.
 OutputSink PythonPrintSink();
 
-// Prints `text` as the binding library's print does (str(text), then a
-// newline, each written to sys.stdout), the calling thread holding the
-// interpreter lock; takes the object over. Like Python's own print it
-// prints nothing when sys.stdout is None (as in a program started without
-// a console), and raises RuntimeError "lost sys.stdout" when there is none.
-// The writes, which run Python code, hold only plain references (see
-// CallIntoPython): a thread that the interpreter ends inside them drops
-// nothing on its way out.
+// sys.stdout, looked up once for the lines of one call (the rows of a
+// drawing), as print looks it up (in the sys module's dict, without
+// allocating): throws pybind11::error_already_set, RuntimeError "lost
+// sys.stdout" when sys has none, MemoryError when memory runs out on the
+// way. Made and dropped with the interpreter lock held by the calling
+// thread.
+class StandardOutput {
+ public:
+  StandardOutput();
+  ~StandardOutput();
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
+  // Prints `text` as the binding library's print does (str(text), then a
+  // newline, each written to the file); takes the object over. Like
+  // Python's own print it prints nothing when sys.stdout is None (as in a
+  // program started without a console). The writes, which run Python code,
+  // hold only plain references (see CallIntoPython): a thread that the
+  // interpreter ends inside them drops nothing on its way out.
+  void Print(pybind11::object text) const;
+
+ private:
+  PyObject* file_;  // held across the writes: another thread may replace sys.stdout meanwhile
+};
+
+// Prints `text` to sys.stdout, looked up for this line, as
+// StandardOutput::Print does.
 void PrintToStdout(pybind11::object text);
 
 }  // namespace taviron::python

@@ -8,6 +8,7 @@
 #include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "bindings/named_before_registration.h"
+#include "bindings/memory_safety/module_class.h"
 #include "qasm/qasm_reader.h"
 
 namespace taviron::python {
@@ -15,7 +16,7 @@ namespace taviron::python {
 namespace py = pybind11;
 
 void RegisterQasmReader(py::module_& m) {
-  py::class_<qasm2>(m, "qasm2")
+  ModuleClass<py::class_<qasm2>>(m, "qasm2")
       .def(py::init([] { return std::make_unique<qasm2>(); }))
       .def("load", MethodNamingResultBeforeRegistration(&qasm2::load), "Loads a QASM2 file", py::arg("filename"),
            py::arg("include_path") = "", py::arg("include_input_directory") = "append",

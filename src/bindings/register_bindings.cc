@@ -9,6 +9,7 @@
 
 #include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
+#include "bindings/memory_safety/module_class.h"
 #include "circuit/registers.h"
 
 namespace taviron::python {
@@ -55,8 +56,8 @@ void DefineRegisterMethods(Class& cls, const RegisterTexts& texts) {
 template <typename Register>
 void RegisterOwnedRegisterClass(py::module_& m, const char* python_name,
                                 const RegisterTexts& texts) {
-  py::class_<Register, OwnedRegister<Register>> cls(m, python_name);
-  // Each constructor gives its register in the class's holder (safe_instances.h).
+  ModuleClass<py::class_<Register, OwnedRegister<Register>>> cls(m, python_name);
+  // Each constructor gives its register in the class's holder (memory_safety/instance_set_up.h).
   cls.def(py::init([](int32_t size) { return OwnedRegister<Register>(new Register(size, "")); }))
       .def(py::init([](int32_t size, const std::string& name) {
         return OwnedRegister<Register>(new Register(size, name));

@@ -15,6 +15,7 @@
 #include "bindings/constructed_object.h"
 #include "bindings/module_registrations.h"
 #include "bindings/readout_building.h"
+#include "bindings/memory_safety/module_class.h"
 #include "execution/result.h"
 #include "execution/result_memory.h"
 
@@ -92,7 +93,7 @@ void ReadOnly(ResultClass& cls, const char* name, Getter getter) {
 }  // namespace
 
 void RegisterResult(py::module_& m) {
-  ResultClass cls(m, "Result");
+  ModuleClass<ResultClass> cls(m, "Result");
   cls.def(py::init([] { return std::make_shared<Result>(); }));
   ReadOnly(cls, "backend_name", &Result::backend_name);
   ReadOnly(cls, "backend_version", &Result::backend_version);

@@ -21,7 +21,7 @@
 #include "bindings/constructed_object.h"
 #include "bindings/circuit/default_values.h"
 #include "bindings/circuit/index_list_argument.h"
-#include "bindings/safe_instances.h"
+#include "bindings/memory_safety/safe_instances.h"
 #include "circuit/append_transaction.h"
 #include "circuit/quantum_circuit.h"
 #include "foundation/gate.h"
@@ -152,7 +152,7 @@ pybind11::return_value_policy ResultPolicy() {
 
 // How a member's result reaches Python: as the member returns it, except
 // a new gate handle, whose Python instance is made before the member runs
-// (safe_instances.h), so that running short of memory for it leaves the
+// (memory_safety/safe_instances.h), so that running short of memory for it leaves the
 // circuit as it was.
 template <typename Ret>
 struct ToPython {

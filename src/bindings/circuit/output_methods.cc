@@ -3,6 +3,7 @@
 // print. Of draw's arguments only plot_barriers, fold and filename change
 // the drawing; style is accepted as a dict and not passed on.
 
+#include <optional>
 #include <string>
 
 #include <pybind11/pybind11.h>
@@ -27,10 +28,14 @@ void Draw(ConstructedObject<QuantumCircuit> self, const std::string& output, dou
           bool plot_barriers, bool reverse_bits, const std::string& justify,
           const std::string& vertical_compression, bool idle_wires, bool with_layout,
           int32_t fold, bool initial_state, bool cregbundle, std::vector<int64_t> wire_order) {
+  // sys.stdout is looked up at the first row and kept for the others.
+  std::optional<StandardOutput> standard_output;
   self.object->draw(output, scale, filename, interactive, plot_barriers, reverse_bits, justify,
                     vertical_compression, idle_wires, with_layout, fold, initial_state,
-                    cregbundle, wire_order,
-                    [](const std::u16string& row) { PrintToStdout(py::cast(row)); });
+                    cregbundle, wire_order, [&standard_output](const std::u16string& row) {
+                      if (!standard_output) standard_output.emplace();
+                      standard_output->Print(py::cast(row));
+                    });
 }
 
 }  // namespace

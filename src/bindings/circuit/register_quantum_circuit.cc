@@ -4,11 +4,12 @@
 #include "bindings/circuit/constructors_and_properties.h"
 #include "bindings/circuit/default_values.h"
 #include "bindings/circuit/method_table.h"
+#include "bindings/memory_safety/module_class.h"
 
 namespace taviron::python {
 
 void RegisterQuantumCircuit(pybind11::module_& m) {
-  QuantumCircuitClass cls(m, "QuantumCircuit");
+  ModuleClass<QuantumCircuitClass> cls(m, "QuantumCircuit");
   const DefaultValues defaults;
   BindConstructorsAndProperties(cls, defaults);
   for (const MethodTable& table : {

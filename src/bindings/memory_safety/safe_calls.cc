@@ -1,14 +1,10 @@
-#include "bindings/safe_calls.h"
+#include "bindings/memory_safety/safe_calls.h"
 
-#include <exception>
-#include <new>
 #include <stdexcept>
 #include <string>
 
-#include <cxxabi.h>
-
-#include "bindings/module_functions.h"
-#include "bindings/pending_memory_error.h"
+#include "bindings/memory_safety/python_errors.h"
+#include "bindings/memory_safety/module_functions.h"
 
 namespace taviron::python {
 
@@ -27,22 +23,10 @@ struct LibraryCallStep : py::cpp_function {
 PyObject* CallSafely(PyObject* self, PyObject* args, PyObject* kwargs) {
   try {
     return LibraryCallStep::dispatcher(self, args, kwargs);
-  } catch (py::error_already_set& error) {
-    error.restore();
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  } catch (abi::__forced_unwind&) {
-    throw;  // a thread being cancelled unwinds through
-  } catch (const std::exception& error) {
-    if (IsErrorLostToMemory(error.what())) {
-      PyErr_NoMemory();
-    } else {
-      PyErr_SetString(PyExc_RuntimeError, error.what());
-    }
   } catch (...) {
-    PyErr_SetString(PyExc_RuntimeError, "unknown error in a call of the module");
+    RaiseHandledException();
+    return nullptr;
   }
-  return nullptr;
 }
 
 const PyCFunction kLibraryCallStep =

@@ -1,4 +1,4 @@
-#include "bindings/module_functions.h"
+#include "bindings/memory_safety/module_functions.h"
 
 namespace taviron::python {
 

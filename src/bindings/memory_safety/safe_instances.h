@@ -1,19 +1,15 @@
-#ifndef TAVIRON_BINDINGS_SAFE_INSTANCES_H
-#define TAVIRON_BINDINGS_SAFE_INSTANCES_H
+#ifndef TAVIRON_BINDINGS_MEMORY_SAFETY_SAFE_INSTANCES_H
+#define TAVIRON_BINDINGS_MEMORY_SAFETY_SAFE_INSTANCES_H
 
 // Python instances of the module's classes, made so that memory running out
-// at any step ends in MemoryError, with nothing freed twice and nothing
-// half made left behind.
+// at any step ends in MemoryError, with nothing half made left behind.
 //
-// The binding library's own steps are not: the allocation of an instance
-// is used without a check for failure; a result handed over in its holder
-// (std::unique_ptr, std::shared_ptr) is marked as owned by the new instance
-// before the instance is entered in the library's table of instances, so
-// that when that entry cannot be allocated the instance deletes the object
-// and the holder that the caller still has deletes it again; and after a
-// constructor that gives a plain pointer the entry is made outside the
-// call's exception handling. MakeInstancesSafe replaces those steps of
-// every class of the module; constructors give their object in its holder
+// The binding library's own steps are not: its allocation of an instance is
+// used without a check for failure, and its look-up of a class derived in
+// Python fills its cache of the class unsafely (registered_bases_cache.h).
+// MakeInstancesSafe replaces the allocation and __new__ of every class of
+// the module; the set-up of an instance's object is each class's own
+// (instance_set_up.h), and constructors give their object in its holder
 // (pybind11::init with a factory that returns the holder), which enters it
 // inside the call.
 
@@ -29,32 +25,23 @@ namespace taviron::python {
 // Gives every class of the module (every type in the module's namespace
 // that the binding library registered) the safe steps: an allocation of an
 // instance that fails raises MemoryError (a Python call of the class) or
-// throws std::bad_alloc (a result converted in native code), and an
-// instance that cannot be entered in the table forgets an object that its
-// caller's holder still owns. Called once, after every class is registered.
+// throws std::bad_alloc (a result converted in native code), and a __new__
+// that makes the instance of a class derived in Python through the same
+// step. Called once, after every class is registered.
 void MakeInstancesSafe(pybind11::module_& module);
 
-// Whether `type` (registered as `info`) has the safe steps: its __new__,
-// its allocation and its set-up of an instance's holder.
-bool HasSafeInstances(PyTypeObject* type, const pybind11::detail::type_info* info);
+// Whether the class has the safe __new__ (its slot and its attribute), and
+// the safe allocation.
+bool HasSafeNew(PyTypeObject* type);
+bool HasSafeAllocation(PyTypeObject* type);
 
 namespace safe_instances_detail {
 
 // A new instance of `type` with its storage laid out and no object in it;
-// throws std::bad_alloc when it cannot be made.
+// throws pybind11::error_already_set (MemoryError) when it cannot be made.
 pybind11::object NewEmptyInstance(PyTypeObject* type);
 
 }  // namespace safe_instances_detail
-
-// For a constructor of its own (a new-style __init__, whose self arrives
-// as the instance's value_and_holder): gives the instance its object in
-// the class's holder and enters it in the table inside the call, so that a
-// failure is the call's.
-template <typename Holder>
-void ConstructInHolder(pybind11::detail::value_and_holder& v_h, Holder holder) {
-  v_h.value_ptr() = holder.get();
-  v_h.type->init_instance(v_h.inst, &holder);
-}
 
 // The Python instance that will hold a new object of class T, made before
 // the native call that creates the object: running short of memory for the

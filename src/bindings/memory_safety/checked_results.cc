@@ -1,8 +1,8 @@
-#include "bindings/checked_results.h"
+#include "bindings/memory_safety/checked_results.h"
 
 #include <unordered_map>
 
-#include "bindings/module_functions.h"
+#include "bindings/memory_safety/module_functions.h"
 #include "foundation/never_destroyed.h"
 
 namespace taviron::python {

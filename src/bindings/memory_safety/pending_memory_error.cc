@@ -1,4 +1,4 @@
-#include "bindings/pending_memory_error.h"
+#include "bindings/memory_safety/pending_memory_error.h"
 
 #include <algorithm>
 #include <exception>
