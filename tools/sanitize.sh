@@ -5,6 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
 export PATH="$root/.venv/bin:$PATH"
+# A Debug build under both sanitizers runs the slowest tests about ten times
+# slower than a release build, the waits for other threads less so: the
+# tests' bounds against a hang, and CTest's timeouts, are raised five times.
+export TAVIRON_TEST_SLOWDOWN=5
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build/sanitize"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVIRON_SANITIZE=ON >/dev/null

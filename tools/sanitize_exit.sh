@@ -7,6 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
 export PATH="$root/.venv/bin:$PATH"
+# The module built with the sanitizer and little optimisation runs about
+# twice as slow: the tests' bounds against a hang are raised three times.
+export TAVIRON_TEST_SLOWDOWN=3
 build="$root/build/sanitize-module"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIRON_PYTHON=ON \
   -DPython_EXECUTABLE="$root/.venv/bin/python" -Dpybind11_DIR="$(python -m pybind11 --cmakedir)" \
