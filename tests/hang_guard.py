@@ -37,6 +37,7 @@ def run_child(command, what, seconds, **options):
     try:
         return subprocess.run(command, capture_output=True, text=True, timeout=limit, **options)
     except subprocess.TimeoutExpired as expired:
-        pytest.fail(f"waited {limit} s for {what}; gave up\n"
-                    f"its output: {_tail(expired.stdout)}\nits errors: {_tail(expired.stderr)}",
-                    pytrace=False)
+        hung = expired
+    pytest.fail(f"waited {limit} s for {what}; gave up\n"
+                f"its output: {_tail(hung.stdout)}\nits errors: {_tail(hung.stderr)}",
+                pytrace=False)
