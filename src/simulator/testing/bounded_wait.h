@@ -25,9 +25,11 @@
 
 namespace taviron {
 
-// The longest wait: the slowest honest one, 8 threads making 200 calls
-// each through the seats at once, took up to 20 s of a release build on a
-// machine kept busy 3 to 4 times over (and a call left alone, milliseconds).
+// The longest wait. The slowest honest one, 8 threads making 50 calls each
+// through the seats at once, takes under a second on an idle machine and
+// up to 33 s for its four cases in a release build on six processors that
+// 18 spinning processes and two builds kept busy (a load of 40 on eight);
+// a call left alone takes milliseconds.
 // Read from the environment as the program starts, and constant from then on.
 inline const std::chrono::seconds kLongestWait = HangGuard(std::chrono::seconds(200));
 
