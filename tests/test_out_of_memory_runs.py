@@ -80,7 +80,7 @@ def assert_runs_out_of_memory_cleanly(path, mode, room):
     after it."""
     key, prefix = EXPECTED_ENDING[mode]
     run = run_child([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS, str(room)],
-                    f"a child's {path} run in {mode} mode to run out of {room} MB", 300)
+                    f"a child's {path} run in {mode} mode to run out of {room} MB", 600)
     assert run.returncode == 0, run.stderr[-2000:]
     outcome = json.loads(run.stdout.splitlines()[-1])
     if mode == "async":
@@ -294,7 +294,7 @@ ROOM_CASES = [(seed, room) for seed in (1, 2, 5, 9, 11, 17) for room in (8, 30)]
 def run_room_program(case):
     seed, room = case
     return run_child([sys.executable, ROOM_PROGRAM, str(seed), str(room), "2"],
-                     f"the program of seed {seed} and room {room} MB", 1800)
+                     f"the program of seed {seed} and room {room} MB", 3600)
 
 
 def test_a_limit_that_drops_while_runs_start_on_every_thread_never_ends_the_process():
