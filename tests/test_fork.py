@@ -12,8 +12,9 @@ from fork_programs import CHILD_CASES, FORK_PROGRAM, POOL_LINES, POOL_PROGRAM, f
 from hang_guard import hang_guard, run_child
 
 RUNS = 4
-# A guard against a hang: far longer than a program takes on a busy machine.
-HANG_GUARD_SECONDS = 900
+# A guard against a hang: far longer than a program takes on a busy machine (the forks beside
+# threads busy in the library, the longest, took 137 s on six processors kept busy five times over).
+HANG_GUARD_SECONDS = 1800
 
 
 def run_program(program, argument):
