@@ -58,8 +58,9 @@ CHILD = """
     grown = qc.qasm()
     outcome["small compose"] = (qc.size() == size + 1 and
                                 max(numbers(grown)) == max(numbers(text)) + 1)
-    counts = backend.run(small, shots=10, mode="sync").result().get_counts()
-    outcome["small run"] = sorted(counts) == ["00", "11"] and sum(counts.values()) == 10
+    # Enough shots that both outcomes show (ten gave one outcome alone once in 512 runs).
+    counts = backend.run(small, shots=200, mode="sync").result().get_counts()
+    outcome["small run"] = sorted(counts) == ["00", "11"] and sum(counts.values()) == 200
     print(json.dumps(outcome))
     """
 
