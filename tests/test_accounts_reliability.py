@@ -12,12 +12,13 @@ import pytest
 
 import TavironLib as tl
 from accounts_contention import until_made
+from hang_guard import hang_guard
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 PROCESSES = 8
 SAVES_EACH = 40
 # Far more than the processes below take; reaching it means a hang.
-HANG_GUARD_SECONDS = 900
+HANG_GUARD_SECONDS = hang_guard(900)
 
 
 def save_many(appdata, index):
@@ -46,6 +47,8 @@ def run_in_processes(target, appdata):
     try:
         for process in processes:
             process.join(HANG_GUARD_SECONDS)
+            assert process.exitcode is not None, (
+                f"waited {HANG_GUARD_SECONDS} s for process {process.name} to save its accounts")
             assert process.exitcode == 0
     finally:
         for process in processes:

@@ -7,10 +7,12 @@ import warnings
 import pytest
 
 import TavironLib as tl
+from hang_guard import hang_guard
 from ticking import Watcher, heavy_circuit
 
 S = tl.JobStatus
-WAIT_SECONDS = 60.0
+# The timeout of a wait for a job that ends: a guard against a hang.
+WAIT_SECONDS = hang_guard(60.0)
 
 
 def measured_circuit(qubits=1):

@@ -12,6 +12,7 @@ import warnings
 
 import pytest
 
+import hang_guard
 import TavironLib as tl
 
 
@@ -24,8 +25,8 @@ def measured(qubits=2):
 
 def run_child(code, timeout=120):
     """Runs code in a child interpreter and returns its completed process."""
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
-                          text=True, timeout=timeout)
+    return hang_guard.run_child([sys.executable, "-c", textwrap.dedent(code)],
+                                "a child interpreter", timeout)
 
 
 # Run arguments and results ------------------------------------------------
@@ -254,7 +255,7 @@ def test_saves_killed_half_way_leave_no_temporary_behind(home):
             child.wait(timeout=0.005 * (1 + delay % 5))
         except subprocess.TimeoutExpired:
             child.kill()
-        child.wait(timeout=30)
+        child.wait(timeout=hang_guard.hang_guard(30))
         child.stdout.close()
     tl.TavironProvider().delete_account("victim")
     assert sorted(os.listdir(folder)) == ["config.file", "config.lock"]

@@ -5,12 +5,12 @@ work afterwards. Each case runs in a child interpreter, twice."""
 
 import json
 import re
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
+from hang_guard import run_child
 from test_out_of_memory_runs import UNDER_ADDRESS_SANITIZER
 
 pytestmark = pytest.mark.skipif(
@@ -58,8 +58,9 @@ CHILD = """
     grown = qc.qasm()
     outcome["small compose"] = (qc.size() == size + 1 and
                                 max(numbers(grown)) == max(numbers(text)) + 1)
-    counts = backend.run(small, shots=10, mode="sync").result().get_counts()
-    outcome["small run"] = sorted(counts) == ["00", "11"] and sum(counts.values()) == 10
+    # Enough shots that both outcomes show (ten gave one outcome alone once in 512 runs).
+    counts = backend.run(small, shots=200, mode="sync").result().get_counts()
+    outcome["small run"] = sorted(counts) == ["00", "11"] and sum(counts.values()) == 200
     print(json.dumps(outcome))
     """
 
@@ -74,8 +75,8 @@ REFUSED = (r"A composition of circuit grow with (\d+) records needs [\d.]+ (MB|G
 @pytest.mark.parametrize("operation", ["compose", "append"])
 def test_a_composition_the_process_cannot_hold_is_refused_and_changes_nothing(operation, room):
     for _ in range(2):
-        child = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), operation,
-                                str(room)], capture_output=True, text=True, timeout=600)
+        child = run_child([sys.executable, "-c", textwrap.dedent(CHILD), operation, str(room)],
+                          f"a child to {operation} a circuit with itself in {room} MB", 600)
         assert child.returncode == 0, child.stderr[-2000:]
         outcome = json.loads(child.stdout.splitlines()[-1])
         refused = re.fullmatch(REFUSED, outcome["refused"])

@@ -3,16 +3,17 @@
 import ast
 import os
 import pathlib
-import subprocess
 import sys
+
+from hang_guard import run_child
 
 EXAMPLES = pathlib.Path(__file__).resolve().parent.parent / "examples"
 
 
 def run_example(name, tmp_path):
     env = dict(os.environ, APPDATA=str(tmp_path))
-    done = subprocess.run([sys.executable, str(EXAMPLES / name)], capture_output=True,
-                          text=True, timeout=300, env=env, cwd=tmp_path)
+    done = run_child([sys.executable, str(EXAMPLES / name)], f"the example {name}", 300,
+                     env=env, cwd=tmp_path)
     assert done.returncode == 0, done.stderr
     return done.stdout.splitlines()
 

@@ -1,7 +1,6 @@
 """The end of the interpreter while daemon threads wait on jobs, and the
 waits themselves: they neither abort the process nor keep a core busy."""
 
-import subprocess
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -11,14 +10,15 @@ import pytest
 import TavironLib as tl
 from circuit_reference import bell_circuit
 from daemon_exit_program import PRINTING_PROGRAM, PROGRAM
+from hang_guard import run_child
 from ticking import most_polls, seconds_named
 
 EXIT_RUNS = 60
 
 
 def run_exit_program(program, variant):
-    return subprocess.run([sys.executable, "-c", program, str(variant)], capture_output=True,
-                          text=True, timeout=300)
+    return run_child([sys.executable, "-c", program, str(variant)],
+                     f"a program of variant {variant} to end while daemon threads wait", 300)
 
 
 # Daemon threads inside the module's waits, and daemon threads (and a

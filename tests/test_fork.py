@@ -3,22 +3,23 @@ inside the module forks: the child and the parent both keep working and end
 cleanly, and no job runs in both. Each program runs in a child interpreter
 with a timeout (tests/fork_programs.py)."""
 
-import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
 from fork_programs import CHILD_CASES, FORK_PROGRAM, POOL_LINES, POOL_PROGRAM, fork_lines
+from hang_guard import hang_guard, run_child
 
 RUNS = 4
-# A guard against a hang: far longer than a program takes on a busy machine.
-HANG_GUARD_SECONDS = 900
+# A guard against a hang: far longer than a program takes on a busy machine (the forks beside
+# threads busy in the library, the longest, took 137 s on six processors kept busy five times over).
+HANG_GUARD_SECONDS = 1800
 
 
 def run_program(program, argument):
-    done = subprocess.run([sys.executable, "-c", program, argument], capture_output=True,
-                          text=True, timeout=HANG_GUARD_SECONDS)
+    done = run_child([sys.executable, "-c", program, argument],
+                     f"a program that forks ({argument or 'no case'})", HANG_GUARD_SECONDS)
     return done.returncode, done.stdout.splitlines(), done.stderr
 
 
@@ -76,15 +77,17 @@ def test_fork_while_the_shot_threads_are_being_made():
 # decompositions), while the main thread forks again and again; each child
 # runs the circuit synchronously and queued. A child forked while another
 # thread is inside the library would inherit the library's lock of its
-# buffer table held, and hang at its first decomposition. Prints the forks,
-# the children that hung (killed after 60 s; each shows where its threads
-# wait after 50 s) or failed, and the longest time a fork took (it waits for
-# the calls inside the library to leave).
+# buffer table held, and hang at its first decomposition. Run with the
+# threads, the forks and a child's guard against a hang in seconds (60 for a
+# release build); prints the forks, the children that hung (killed after the
+# guard; each shows where its threads wait 10 s before) or failed, and the
+# longest time a fork took (it waits for the calls inside the library to
+# leave).
 BUSY_LIBRARY_PROGRAM = """
 import faulthandler, os, random, sys, threading, time, traceback, warnings
 import TavironLib as tl
 warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
-threads, forks = int(sys.argv[1]), int(sys.argv[2])
+threads, forks, guard = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 pick = random.Random(1)
 qc = tl.QuantumCircuit(16, 16)
 for layer in range(16):
@@ -111,12 +114,12 @@ for _ in range(forks):
     started = time.monotonic()
     pid = os.fork()
     if pid == 0:
-        faulthandler.dump_traceback_later(50, exit=True)  # a child that hangs shows where
+        faulthandler.dump_traceback_later(guard - 10, exit=True)  # a child that hangs shows where
         try:
             backend = tl.BackendV2()
             counts = backend.run(qc, shots=4, mode="sync", quiet=True).result().get_counts()
             job = backend.run(qc, shots=4, quiet=True)
-            job.wait_for_final_state(60, 0.001, lambda *args: None)
+            job.wait_for_final_state(guard, 0.001, lambda *args: None)
             queued = job.result().get_counts()
             os._exit(0 if sum(counts.values()) == sum(queued.values()) == 4 else 1)
         except BaseException:
@@ -124,7 +127,7 @@ for _ in range(forks):
             sys.stderr.flush()
             os._exit(2)
     longest = max(longest, time.monotonic() - started)
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + guard
     while True:
         done, status = os.waitpid(pid, os.WNOHANG)
         if done:
@@ -144,9 +147,9 @@ print(forks, hung, failed, longest)
 def test_forks_beside_threads_busy_in_the_linear_algebra_library():
     """Every child ends with its counts, none hangs, and no fork waits longer than the calls
     inside the library take to leave (far below the bound, which only catches a stuck fork)."""
-    done = subprocess.run([sys.executable, "-c", BUSY_LIBRARY_PROGRAM, "16", "60"],
-                          capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
+    done = run_child([sys.executable, "-c", BUSY_LIBRARY_PROGRAM, "16", "60", str(hang_guard(60))],
+                     "a program that forks beside threads in the library", HANG_GUARD_SECONDS)
     assert done.returncode == 0, done.stderr[-3000:]
     forks, hung, failed, longest = done.stdout.split()
     assert (int(forks), int(hung), int(failed)) == (60, 0, 0), done.stdout + done.stderr[-3000:]
-    assert float(longest) < 10, done.stdout
+    assert float(longest) < hang_guard(10), done.stdout

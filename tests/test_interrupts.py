@@ -4,16 +4,18 @@ monitor's interval, and other Python threads run meanwhile. Each case runs
 in a child interpreter, several times."""
 
 import os
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
+from hang_guard import hang_guard, run_child
+
 RUNS = 5
-PAUSE = 3600  # seconds between polls of every wait below
-# Far below PAUSE: a child that reaches it waited for the pause to end.
 HANG_GUARD_SECONDS = 600
+# Seconds between polls of every wait below, far beyond the guard (as scaled for the build
+# under test): a child that reaches the guard waited for the pause to end.
+PAUSE = 6 * hang_guard(HANG_GUARD_SECONDS)
 
 # The interrupt comes from a Watcher thread, which runs only while the main
 # thread blocks (tests/ticking.py): for the waits with a callback, once the
@@ -56,7 +58,7 @@ PROGRAM = textwrap.dedent("""
 ])
 def test_ctrl_c_ends_a_long_wait_at_once(wait, polls):
     for _ in range(RUNS):
-        done = subprocess.run([sys.executable, "-c", PROGRAM, wait], capture_output=True,
-                              text=True, timeout=HANG_GUARD_SECONDS)
+        done = run_child([sys.executable, "-c", PROGRAM, wait],
+                         f"Ctrl-C to end a child's wait ({wait})", HANG_GUARD_SECONDS)
         assert done.returncode == 0, done.stderr
         assert done.stdout.endswith(f"interrupted after {polls} polls\n"), done.stdout

@@ -2,13 +2,13 @@
 
 import os
 import pickle
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
 import TavironLib as tl
+from hang_guard import run_child
 
 S = tl.JobStatus
 
@@ -92,8 +92,8 @@ TESTS = os.path.dirname(os.path.abspath(__file__))
 
 
 def run_python(code, timeout=600):
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
-                          text=True, timeout=timeout)
+    return run_child([sys.executable, "-c", textwrap.dedent(code)], "a child interpreter",
+                     timeout)
 
 
 def test_ctrl_c_interrupts_waits_that_never_end():

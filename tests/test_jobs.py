@@ -9,12 +9,13 @@ import pytest
 
 import TavironLib as tl
 from circuit_reference import bell_circuit
+from hang_guard import hang_guard
 from ticking import lock_kept_until_blocking, most_polls, seconds_named
 
 S = tl.JobStatus
-WAIT_SECONDS = 60.0
 # The timeout of a wait that ends by other means: a guard against a hang.
-HANG_GUARD_SECONDS = 600
+WAIT_SECONDS = hang_guard(60.0)
+HANG_GUARD_SECONDS = hang_guard(600)
 
 
 def wait(job):

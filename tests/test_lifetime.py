@@ -3,15 +3,17 @@ end of the interpreter while a backend still has work."""
 
 import gc
 import os
-import subprocess
 import sys
 import textwrap
 import time
 
 import TavironLib as tl
 from circuit_reference import bell_circuit
+from hang_guard import hang_guard, run_child
 
-DEADLINE_SECONDS = 60.0
+# How long a test waits for a job or the worker thread, which take milliseconds, before it calls
+# the wait a hang.
+DEADLINE_SECONDS = hang_guard(60.0)
 
 
 def long_circuit():
@@ -23,10 +25,10 @@ def long_circuit():
     return qc
 
 
-def wait_until(predicate):
+def wait_until(what, predicate):
     deadline = time.monotonic() + DEADLINE_SECONDS
     while not predicate():
-        assert time.monotonic() < deadline, "deadline passed"
+        assert time.monotonic() < deadline, f"waited {DEADLINE_SECONDS} s for {what}; gave up"
         time.sleep(0.005)
 
 
@@ -45,7 +47,7 @@ def test_a_kept_result_completes_after_everything_else_is_dropped():
     gc.collect()
     # The worker now holds the last hold on the backend and the job, and
     # lets them go on its own thread when the job ends.
-    wait_until(lambda: result.success)
+    wait_until("the kept result to complete", lambda: result.success)
     counts = result.get_counts()
     assert sum(counts.values()) == 100 and set(counts) <= {"00", "11"}
     assert result.to_dict()["success"] == "Success"
@@ -69,7 +71,7 @@ def test_released_backends_leave_no_thread_behind():
     assert native_thread_count() >= before + 100
     del backends
     gc.collect()
-    wait_until(lambda: native_thread_count() <= before)
+    wait_until("the 100 worker threads to end", lambda: native_thread_count() <= before)
 
 
 EXIT_PROGRAM = """
@@ -92,8 +94,8 @@ EXIT_PROGRAM = """
 
 def run_exit_program(drop):
     code = textwrap.dedent(EXIT_PROGRAM).format(drop=drop)
-    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                          timeout=300)
+    return run_child([sys.executable, "-c", code],
+                     f"a program that ends after a queued run ({drop})", 300)
 
 
 def test_the_program_exits_cleanly_right_after_a_queued_run():

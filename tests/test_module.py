@@ -13,6 +13,7 @@ import pytest
 
 import TavironLib as tl
 from gate_index import handle_classes
+from hang_guard import run_child
 
 # The handle classes in registration order, as the gate index lists them;
 # RVGate is registered as RvGate.
@@ -131,8 +132,8 @@ print("single", use_a(type("OnlyA", (A,), {})(*args_a)), use_b(type("OnlyB", (B,
 
 
 def run_program(*args):
-    done = subprocess.run([sys.executable, "-c", TWO_BASES_PROGRAM, *args],
-                          capture_output=True, text=True, timeout=120)
+    done = run_child([sys.executable, "-c", TWO_BASES_PROGRAM, *args],
+                     f"a child deriving a class from two ({' and '.join(args) or 'kinds'})", 120)
     return args, done.returncode, done.stdout.splitlines(), done.stderr
 
 
@@ -297,8 +298,8 @@ print("wrong:", wrong)
 
 
 def test_members_refuse_none_and_objects_without_native_object():
-    run = subprocess.run([sys.executable, "-c", _CALL_ON_UNUSABLE_OBJECTS], capture_output=True,
-                         text=True)
+    run = run_child([sys.executable, "-c", _CALL_ON_UNUSABLE_OBJECTS],
+                    "a child calling members on unusable objects", 120)
     assert run.returncode == 0, run.stdout[-200:] + run.stderr
     lines = run.stdout.splitlines()
     assert lines[-1] == "wrong: []"
@@ -325,8 +326,9 @@ print(unreferenced_empty_lists() - before)
 def test_each_list_default_is_an_object_of_its_own():
     # ancilla_qubits of mct and of mcx, wire_order of draw, qubits and clbits
     # of compose are separate empty lists: a shared one would show up once.
-    run = subprocess.run([sys.executable, "-c", _COUNT_DEFAULT_LISTS], check=True,
-                         capture_output=True, text=True)
+    run = run_child([sys.executable, "-c", _COUNT_DEFAULT_LISTS],
+                    "a child counting default lists", 120)
+    assert run.returncode == 0, run.stderr
     assert int(run.stdout) == 5
 
 
@@ -367,8 +369,8 @@ print(threads(), openblas_mapped())
 
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="needs /proc")
 def test_import_and_decompositions_start_no_openblas_threads():
-    run = subprocess.run([sys.executable, "-c", _THREADS_AROUND_THE_FIRST_DECOMPOSITION],
-                         capture_output=True, text=True, timeout=120)
+    run = run_child([sys.executable, "-c", _THREADS_AROUND_THE_FIRST_DECOMPOSITION],
+                    "a child's first decomposition", 120)
     assert run.returncode == 0, run.stderr
     imported, with_backend, after_run = [line.split() for line in run.stdout.splitlines()]
     # The import starts no thread and loads no OpenBLAS; the run loads it

@@ -14,6 +14,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
+from hang_guard import run_child
+
 # Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
 import TavironLib
 
@@ -43,8 +45,8 @@ def run_failure_program(allocation_failure_library, program, kind, limit):
     if kind == "python":
         pytest.importorskip("_testcapi", reason="needs CPython's _testcapi.set_nomemory")
     env = dict(os.environ, LD_PRELOAD=allocation_failure_library)
-    run = subprocess.run([sys.executable, os.path.join(TESTS, program), kind, str(limit)],
-                         env=env, capture_output=True, text=True, timeout=900)
+    run = run_child([sys.executable, os.path.join(TESTS, program), kind, str(limit)],
+                    f"{program} to fail each {kind} allocation in turn", 900, env=env)
     assert run.returncode == 0, run.stdout[-2000:] + run.stderr[-3000:]
     return json.loads(run.stdout.splitlines()[-1])
 
@@ -144,8 +146,8 @@ def test_gate_calls_until_memory_runs_out_then_a_threads_first_calls(room):
     """Gate calls until memory runs out, while a second thread waits to make its first calls
     into the module: the failing call leaves the circuit as it was, the thread's calls raise
     MemoryError or work, and the program ends with status 0 after its last line."""
-    run = subprocess.run([sys.executable, "-c", textwrap.dedent(FIRST_CALLS_CHILD.format(room=room))],
-                         capture_output=True, text=True, timeout=300)
+    run = run_child([sys.executable, "-c", textwrap.dedent(FIRST_CALLS_CHILD.format(room=room))],
+                    f"a child's gate calls and first calls in {room} MB", 300)
     assert run.returncode == 0, run.stdout[-1000:] + run.stderr[-3000:]
     lines = run.stdout.splitlines()
     assert lines[0] == "MemoryError" and lines[-1] == "END", lines
@@ -209,8 +211,8 @@ def test_keyword_calls_once_memory_has_run_out(room):
     freeing a little now and then: each call works or raises MemoryError, and the program ends
     with status 0 after its last line, run after run."""
     for _ in range(4):
-        run = subprocess.run(
+        run = run_child(
             [sys.executable, "-c", textwrap.dedent(KEYWORD_CALLS_CHILD.format(room=room))],
-            capture_output=True, text=True, timeout=300)
+            f"a child's keyword calls in {room} MB", 300)
         assert run.returncode == 0, run.stdout[-1000:] + run.stderr[-3000:]
         assert run.stdout.splitlines()[-1].startswith("END "), run.stdout[-1000:]

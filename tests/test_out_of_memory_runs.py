@@ -1,17 +1,19 @@
 """Runs that exhaust the memory the process may take end in MemoryError (sync) or in a job in
 ERROR whose readouts say why (async), never in the end of the process; the backend then runs a
 small circuit as before. Each case runs in a child interpreter under a lowered address-space
-limit, a few times over, since where the memory runs out differs from run to run."""
+limit, a few times over, since where the memory runs out differs from run to run and from limit
+to limit."""
 
 import json
 import os
 import re
-import subprocess
 import sys
 import textwrap
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
+
+from hang_guard import run_child
 
 # Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
 import TavironLib
@@ -30,7 +32,7 @@ CHILD = """
     sys.path.insert(0, sys.argv[3])
     from brickwork_circuits import bell_circuit, ry_cx_brickwork
 
-    per_shot, mode = sys.argv[1] == "per shot", sys.argv[2]
+    per_shot, mode, room = sys.argv[1] == "per shot", sys.argv[2], int(sys.argv[4]) << 20
 
     def mapped():
         return int(open("/proc/self/statm").read().split()[0]) * 4096
@@ -40,7 +42,7 @@ CHILD = """
     small = bell_circuit()
     backend = tl.BackendV2()
     backend.run(small, shots=10, mode="sync").result()
-    resource.setrlimit(resource.RLIMIT_AS, (mapped() + (500 << 20), resource.RLIM_INFINITY))
+    resource.setrlimit(resource.RLIMIT_AS, (mapped() + room, resource.RLIM_INFINITY))
     outcome = {}
     try:
         job = backend.run(qc, shots=4, mode=mode)
@@ -72,12 +74,13 @@ EXPECTED_ENDING = {
 }
 
 
-def assert_runs_out_of_memory_cleanly(path, mode):
-    """One child's run of the brickwork under the limit: MemoryError (sync) or a job in ERROR
-    whose state readouts give the reason (async), exit status 0, and a small run after it."""
+def assert_runs_out_of_memory_cleanly(path, mode, room):
+    """One child's run of the brickwork with `room` MB under the limit: MemoryError (sync) or a
+    job in ERROR whose state readouts give the reason (async), exit status 0, and a small run
+    after it."""
     key, prefix = EXPECTED_ENDING[mode]
-    run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS],
-                         capture_output=True, text=True, timeout=900)
+    run = run_child([sys.executable, "-c", textwrap.dedent(CHILD), path, mode, TESTS, str(room)],
+                    f"a child's {path} run in {mode} mode to run out of {room} MB", 600)
     assert run.returncode == 0, run.stderr[-2000:]
     outcome = json.loads(run.stdout.splitlines()[-1])
     if mode == "async":
@@ -87,11 +90,18 @@ def assert_runs_out_of_memory_cleanly(path, mode):
     assert outcome["small run"], outcome
 
 
+# Rooms (MB) that hold the linear algebra library, opened under the limit, and leave the state
+# little beyond it: the state outgrows them within three to eight seconds of processor time (a
+# room of 500 MB takes 15 to 90), and memory runs out at a different allocation in each, in most
+# cases a reshape of a kept matrix.
+ROOMS = (220, 270)
+
+
 @pytest.mark.parametrize("path", ["per shot", "sampled"])
 @pytest.mark.parametrize("mode", ["sync", "async"])
 def test_a_run_that_runs_out_of_memory_fails_cleanly_and_the_backend_stays_usable(path, mode):
-    for _ in range(2):
-        assert_runs_out_of_memory_cleanly(path, mode)
+    for room in ROOMS:
+        assert_runs_out_of_memory_cleanly(path, mode, room)
 
 
 READOUT_CHILD = """
@@ -148,8 +158,8 @@ READOUT_SHORT = (r"{} of {} shots needs [\d.]+ MB, (more than the [\d.]+ MB \(th
 
 
 def test_shots_the_guard_admits_fit_their_readouts_and_a_readout_short_of_memory_says_why():
-    run = subprocess.run([sys.executable, "-c", textwrap.dedent(READOUT_CHILD)],
-                         capture_output=True, text=True, timeout=600)
+    run = run_child([sys.executable, "-c", textwrap.dedent(READOUT_CHILD)],
+                    "a child to fill its room with shots and readouts", 600)
     assert run.returncode == 0, run.stderr[-2000:]
     outcome = json.loads(run.stdout.splitlines()[-1])
     shots = outcome["shots"]
@@ -224,8 +234,8 @@ SHORT_FOR_THE_LIBRARY = (r"{} needs [\d.]+ MB, more than the [\d.]+ MB \(the roo
 def test_the_linear_algebra_library_is_opened_and_called_only_with_room_for_its_buffers():
     # The library ends the process when it cannot have its buffers; the module refuses first,
     # and a call that could make it map one more without room waits for the one inside instead.
-    run = subprocess.run([sys.executable, "-c", textwrap.dedent(LIBRARY_CHILD), TESTS],
-                         capture_output=True, text=True, timeout=300)
+    run = run_child([sys.executable, "-c", textwrap.dedent(LIBRARY_CHILD), TESTS],
+                    "a child's calls into the library with little room", 300)
     assert run.returncode == 0, run.stderr[-2000:]
     outcome = json.loads(run.stdout.splitlines()[-1])
     expected = {
@@ -267,8 +277,8 @@ def test_the_module_s_threads_have_mapped_what_they_start_with_when_the_call_tha
     # A thread maps its storage and its allocator arena (64 MB of address space) as it starts:
     # inside the room checked before, not later, where a program may have lowered its limit.
     for _ in range(8):
-        run = subprocess.run([sys.executable, "-c", textwrap.dedent(STARTS_CHILD), TESTS],
-                             capture_output=True, text=True, timeout=300)
+        run = run_child([sys.executable, "-c", textwrap.dedent(STARTS_CHILD), TESTS],
+                        "a child to start the module's threads", 300)
         assert run.returncode == 0, run.stderr[-2000:]
         assert json.loads(run.stdout.splitlines()[-1]) == {"worker": 0, "shot threads": 0}
 
@@ -283,8 +293,8 @@ ROOM_CASES = [(seed, room) for seed in (1, 2, 5, 9, 11, 17) for room in (8, 30)]
 
 def run_room_program(case):
     seed, room = case
-    return subprocess.run([sys.executable, ROOM_PROGRAM, str(seed), str(room), "2"],
-                          capture_output=True, text=True, timeout=1800)
+    return run_child([sys.executable, ROOM_PROGRAM, str(seed), str(room), "2"],
+                     f"the program of seed {seed} and room {room} MB", 3600)
 
 
 def test_a_limit_that_drops_while_runs_start_on_every_thread_never_ends_the_process():
@@ -318,9 +328,9 @@ def test_a_per_shot_run_short_of_room_runs_on_fewer_threads_on_any_number_of_pro
     # The shot threads start only with room for what each maps, beyond what the linear algebra
     # library still needs; every shot of the brickwork and back reads all zeros.
     def child(processors):
-        return subprocess.run([sys.executable, "-c", textwrap.dedent(PER_SHOT_CHILD),
-                               str(processors), str(room), TESTS],
-                              capture_output=True, text=True, timeout=600)
+        return run_child([sys.executable, "-c", textwrap.dedent(PER_SHOT_CHILD),
+                          str(processors), str(room), TESTS],
+                         f"a child's run on {processors} processors in {room} MB", 600)
 
     processors = range(1, len(os.sched_getaffinity(0)) + 1)
     with ThreadPoolExecutor(max_workers=4) as pool:
@@ -350,8 +360,8 @@ WORKER_CHILD = """
 
 def test_a_backend_whose_worker_cannot_start_for_lack_of_memory_says_so():
     for _ in range(3):
-        run = subprocess.run([sys.executable, "-c", textwrap.dedent(WORKER_CHILD)],
-                             capture_output=True, text=True, timeout=300)
+        run = run_child([sys.executable, "-c", textwrap.dedent(WORKER_CHILD)],
+                        "a child to start a backend with little room", 300)
         assert run.returncode == 0, run.stderr[-2000:]
         outcome = json.loads(run.stdout.splitlines()[-1])
         assert re.fullmatch(r"Starting the backend's worker thread needs [\d.]+ MB, more than the "

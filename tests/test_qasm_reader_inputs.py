@@ -3,12 +3,12 @@ invented, nothing crashes, and refused loads leave no trace."""
 
 import os
 import re
-import subprocess
 import sys
 
 import pytest
 
 import TavironLib as tl
+from hang_guard import run_child as run_bounded
 
 
 def loads(text):
@@ -124,8 +124,7 @@ def test_declared_c0_never_collides_with_the_added_register():
     script = ("import TavironLib as tl\n"
               f"qc = tl.qasm2().loads({program!r})\n"
               "print(qc.num_clbits)\n")
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                          timeout=120)
+    done = run_bounded([sys.executable, "-c", script], "a child reading a program", 120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "25"
 
@@ -164,8 +163,7 @@ def test_load_reads_only_regular_files_of_bounded_size(tmp_path, kind):
 
 
 def run_child(script, timeout=300):
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
-                          timeout=timeout)
+    done = run_bounded([sys.executable, "-c", script], "a child interpreter", timeout)
     assert done.returncode == 0, done.stderr
     return done.stdout
 

@@ -14,13 +14,13 @@ line may end in a comment that states its output:
 import ast
 import pathlib
 import re
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
 import TavironLib as tl
+from hang_guard import run_child
 
 README = pathlib.Path(__file__).resolve().parent.parent / "README.md"
 # A block may sit indented inside a list item; its lines are dedented.
@@ -184,18 +184,19 @@ def test_the_memory_examples_are_refused_saying_what_they_need():
     # More than any machine gives.
     with pytest.raises(MemoryError, match="^A multi-controlled gate of 30 controls needs 1391.6 GB, "):
         tl.QuantumCircuit(31).mcx(list(range(30)), 30)
-    child = subprocess.run([sys.executable, "-c", BARRIER_UNDER_A_LIMIT], capture_output=True,
-                           text=True, timeout=120)
+    child = run_child([sys.executable, "-c", BARRIER_UNDER_A_LIMIT],
+                      "a child's barrier under an address-space limit", 120)
     assert child.returncode == 0, child.stderr
     assert child.stdout.startswith("A barrier over a list of 10000000 qubits needs 3.2 GB, more than ")
 
 
 def test_a_simulation_that_runs_out_of_memory_fails_as_said():
-    from test_out_of_memory_runs import UNDER_ADDRESS_SANITIZER, assert_runs_out_of_memory_cleanly
+    from test_out_of_memory_runs import (ROOMS, UNDER_ADDRESS_SANITIZER,
+                                         assert_runs_out_of_memory_cleanly)
     if UNDER_ADDRESS_SANITIZER:
         pytest.skip("an address-space limit means nothing under AddressSanitizer")
     assert ("A simulation that runs out of that memory partway raises MemoryError naming the limit "
             "it met (a synchronous run) or ends its job in ERROR, whose state readouts give that "
             "reason.") in prose()
     for mode in ("sync", "async"):
-        assert_runs_out_of_memory_cleanly("per shot", mode)
+        assert_runs_out_of_memory_cleanly("per shot", mode, ROOMS[0])

@@ -4,8 +4,10 @@ changed and dropped after run returned."""
 import gc
 
 import TavironLib as tl
+from hang_guard import hang_guard
 
-WAIT_SECONDS = 60.0
+# The timeout of a wait for a job that ends: a guard against a hang.
+WAIT_SECONDS = hang_guard(60.0)
 
 
 def wait(job):

@@ -5,7 +5,6 @@ compose into it, re-condition its gates, drop a register or the circuit)
 reaches nothing of the run, and crashes nothing. The races run in child
 interpreters, many rounds each, since a fault here ends the process."""
 
-import subprocess
 import sys
 import textwrap
 import threading
@@ -13,6 +12,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
+import hang_guard
 import TavironLib as tl
 
 CHILDREN = 5
@@ -150,8 +150,8 @@ CLEAR_PROGRAM = textwrap.dedent("""
 
 
 def run_child(arguments):
-    return subprocess.run([sys.executable, "-c", *arguments], capture_output=True, text=True,
-                          timeout=1800)
+    return hang_guard.run_child([sys.executable, "-c", *arguments],
+                                f"a program changing a circuit during its runs {arguments[1:]}", 1800)
 
 
 @pytest.mark.parametrize("arguments", [

@@ -14,6 +14,7 @@ import pytest
 
 import TavironLib as tl
 from circuit_reference import H, SWAP, X, controlled, evolve, run_sync, rx, ry
+from hang_guard import hang_guard
 
 SHOTS = 4000
 
@@ -136,7 +137,7 @@ def test_measurements_half_way_in_any_order_follow_the_exact_distribution(mode):
     qc = tl.QuantumCircuit(n, n)
     probabilities = np.abs(evolve(n, measured_half_way(qc))) ** 2
     job = tl.BackendV2().run(qc, shots=SHOTS, mode=mode)
-    job.wait_for_final_state(60, 0.01, lambda *args: None)
+    job.wait_for_final_state(hang_guard(60), 0.01, lambda *args: None)
     counts = job.result().get_counts()
     assert sum(counts.values()) == SHOTS
     assert_counts_follow(counts, probabilities, n)
@@ -157,7 +158,7 @@ def test_shots_with_resets_and_conditions_follow_the_exact_distribution(mode):
     qc.measure(0, 1)
     qc.measure(1, 2)
     job = tl.BackendV2().run(qc, shots=SHOTS, mode=mode)
-    job.wait_for_final_state(60, 0.01, lambda *args: None)
+    job.wait_for_final_state(hang_guard(60), 0.01, lambda *args: None)
     counts = job.result().get_counts()
     assert sum(counts.values()) == SHOTS
     p0, p1 = math.sin(a / 2) ** 2, math.sin(b / 2) ** 2
@@ -202,7 +203,7 @@ def run_on_path(qc, path, shots):
     one after another printing progress, or a single one."""
     if path == "queued":
         job = tl.BackendV2().run(qc, shots=shots)
-        job.wait_for_final_state(60, 0.01, lambda *args: None)
+        job.wait_for_final_state(hang_guard(60), 0.01, lambda *args: None)
         return job.result()
     return tl.BackendV2().run(qc, shots=shots, mode="sync", quiet=path != "printed").result()
 

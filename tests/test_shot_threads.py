@@ -2,10 +2,11 @@
 processor gets, a process that ends while shots run, and a child made by
 fork. Each case runs in a child interpreter, many times, with a timeout."""
 
-import subprocess
 import sys
 import textwrap
 from concurrent.futures import ThreadPoolExecutor
+
+from hang_guard import run_child
 
 RUNS = 12
 # Guards against a hang, far longer than a program or a wait takes on a busy
@@ -44,8 +45,8 @@ DYNAMIC = textwrap.dedent("""
 
 def run_program(body, timeout=HANG_GUARD_SECONDS):
     program = DYNAMIC + textwrap.dedent(body)
-    return subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
-                          timeout=timeout)
+    return run_child([sys.executable, "-c", program], "a program running shots on the shot threads",
+                     timeout)
 
 
 def run_many(body, runs=RUNS):

@@ -5,7 +5,6 @@ does not find the library, which the installed module finds beside it."""
 import json
 import os
 import shutil
-import subprocess
 import sys
 import textwrap
 
@@ -13,6 +12,7 @@ import pytest
 import scipy_openblas32
 
 import TavironLib as tl
+from hang_guard import run_child
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 
@@ -51,8 +51,8 @@ def test_a_missing_linear_algebra_library_is_named_once(tmp_path, mode, library_
     folder.mkdir()
     if not library_found:
         shutil.copy(tl.__file__, folder)
-    run = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD), str(folder), mode, TESTS],
-                         capture_output=True, text=True, timeout=300)
+    run = run_child([sys.executable, "-c", textwrap.dedent(CHILD), str(folder), mode, TESTS],
+                    f"a child's {mode} runs of large decompositions", 300)
     assert run.returncode == 0, run.stderr
     outcome = json.loads(run.stdout.splitlines()[-1])
     assert outcome["module"].startswith(str(folder)) != library_found

@@ -5,6 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
 export PATH="$root/.venv/bin:$PATH"
+# A Debug build under both sanitizers runs the slowest test 24 times slower
+# than a release build (SvdRoutesTest, 384 s against 16 s with eight tests at
+# once on a machine kept busy five times over): the tests' bounds against a
+# hang, and CTest's timeout of 300 s, are raised 13 times, to ten times that.
+export TAVIRON_TEST_SLOWDOWN=13
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build/sanitize"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVIRON_SANITIZE=ON >/dev/null

@@ -7,6 +7,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
 export PATH="$root/.venv/bin:$PATH"
+# The module built with the sanitizer and little optimisation ran these
+# tests in 251 s on a busy machine, where a release build took about 230 s;
+# the tests' bounds against a hang are raised three times, a margin for a
+# machine slower than that.
+export TAVIRON_TEST_SLOWDOWN=3
 build="$root/build/sanitize-module"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIRON_PYTHON=ON \
   -DPython_EXECUTABLE="$root/.venv/bin/python" -Dpybind11_DIR="$(python -m pybind11 --cmakedir)" \

@@ -7,6 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
 export PATH="$root/.venv/bin:$PATH"
+# ThreadSanitizer in a Debug build runs these tests up to 13 times slower
+# (RunShotsTest.LoopCountsFollowTheExactProbabilities, 3.8 s against 0.3 s):
+# the tests' bounds against a hang are raised ten times.
+export TAVIRON_TEST_SLOWDOWN=10
 build="$root/build/thread-sanitize"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVIRON_TSAN=ON >/dev/null
 cmake --build "$build" --target execution_tests simulator_tests -j "$(nproc 2>/dev/null || echo 2)"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/testing/hang_guard.h"
 #include "simulator/lapack_library.h"
 #include "simulator/testing/bounded_wait.h"
 
@@ -82,7 +83,7 @@ std::string ConfigurationText(void* handle) {
 // then.
 int MapOneMore(const LibraryBufferTable& table) {
   const int before = table.Mapped();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto limit = std::chrono::steady_clock::now() + HangGuard(std::chrono::seconds(60));
   int mapped = before;
   while (mapped == before && std::chrono::steady_clock::now() < limit) {
     ProductsAtOnce(before);

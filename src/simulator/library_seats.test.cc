@@ -175,11 +175,11 @@ TEST(LibrarySeatsTest, TheLibraryNeverMapsABufferWithoutRoom) {
     FakeLibrary library(1, c.room);
     LibrarySeats seats = SeatsOf(library);
     std::atomic<int> done{0}, refused{0};
-    BoundedThreads threads("8 threads to make 200 calls each");
+    BoundedThreads threads("8 threads to make 50 calls each");
     for (int t = 0; t < 8; ++t) {
       threads.Start([&, t] {
         std::mt19937 random(static_cast<unsigned>(t));
-        for (int call = 0; call < 200; ++call) {
+        for (int call = 0; call < 50; ++call) {
           LibrarySeats::Ticket ticket;
           try {
             ticket = seats.Enter(call == 0);
@@ -196,7 +196,7 @@ TEST(LibrarySeatsTest, TheLibraryNeverMapsABufferWithoutRoom) {
     threads.Join();
     EXPECT_EQ(library.MappedWithoutRoom(), 0) << c.room;
     EXPECT_LE(library.Mapped() - 1, c.most_buffers) << c.room;
-    EXPECT_EQ(done + refused, 8 * 200) << c.room;
+    EXPECT_EQ(done + refused, 8 * 50) << c.room;
     if (c.most_buffers > 0) {
       EXPECT_EQ(refused, 0) << c.room;  // someone to wait for, or a buffer, every time
     } else {

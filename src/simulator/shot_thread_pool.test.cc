@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "foundation/testing/forked_child.h"
+#include "foundation/testing/hang_guard.h"
 #include "simulator/testing/process_threads.h"
 
 namespace taviron {
 
 namespace {
 
-constexpr std::chrono::seconds kWaitLimit{60};
+// How long a test waits for the pool's threads (they take milliseconds),
+// and a forked child for its own, before it calls the wait a hang.
+const std::chrono::seconds kWaitLimit = HangGuard(std::chrono::seconds(60));
 
 // What the threads inside every work of one test have in common: how many
 // are inside now, the most at one time, and a latch that holds each thread
@@ -106,7 +109,7 @@ TEST(ShotThreadPoolTest, StartsAsManyThreadsAsTheRoomAllowsAndMoreLater) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    alarm(300);  // a hang ends the child by a signal
+    alarm(static_cast<unsigned>(kWaitLimit.count()));  // a hang ends the child by SIGALRM
     ShotThreadPool& pool = ShotThreadPool::Instance();
     const int before = ThreadCount();
     int asked = 0;
@@ -160,7 +163,7 @@ TEST(ShotThreadPoolTest, AForkedChildStartsAPoolOfItsOwn) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
-    alarm(300);  // a hang ends the child by a signal
+    alarm(static_cast<unsigned>(kWaitLimit.count()));  // a hang ends the child by SIGALRM
     ShotThreadPool& own = FullPool();
     Crowd crowd;
     crowd.target = own.thread_count();

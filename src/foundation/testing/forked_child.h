@@ -6,6 +6,7 @@
 // test instead of ending the test program.
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "foundation/testing/hang_guard.h"
 
 namespace taviron {
 
@@ -27,10 +30,13 @@ constexpr bool kUnderThreadSanitizer =
 
 // The exit status of a child forked to run body (its return value; a
 // thrown exception counts as 100), or -1 when it crashed or did not end
-// within limit (it is then killed). The child leaves through _exit, running
-// no destructor of the test program.
-inline int ExitStatusOfForkedChild(const std::function<int()>& body,
-                                   std::chrono::seconds limit = std::chrono::seconds(60)) {
+// within limit (it is then killed, and the test's output says so). The
+// child leaves through _exit, running no destructor of the test program.
+// The children of the tests end in milliseconds; the default limit only
+// turns a child that hangs into a failure.
+inline int ExitStatusOfForkedChild(
+    const std::function<int()>& body,
+    std::chrono::seconds limit = HangGuard(std::chrono::seconds(60))) {
   const pid_t child = ::fork();
   if (child == 0) {
     int status = 100;
@@ -45,6 +51,8 @@ inline int ExitStatusOfForkedChild(const std::function<int()>& body,
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "waited %lld s for a forked child to end; killing it\n",
+                   static_cast<long long>(limit.count()));
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
       return -1;

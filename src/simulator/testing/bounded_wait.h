@@ -3,12 +3,13 @@
 
 // Test-only: waits for other threads that end. A test that waits for work
 // on another thread (a call that the seats admit, threads making calls)
-// waits at most kLongestWait, far beyond any wait of a sound run, whose
-// calls take milliseconds; past it the test program ends at once, naming
-// the test and what it waited for. A thread stuck in a wait can be neither
-// joined nor left running while the test's objects go, so a fault that
-// makes a wait last for ever fails its test in seconds instead of stalling
-// the run.
+// waits at most kLongestWait, far beyond any wait of a sound run, even on
+// a busy machine and in a sanitizer's build; past it the test program ends
+// at once, naming the test, what it waited for and how long. A thread stuck
+// in a wait can be neither joined nor left running while the test's objects
+// go, so a fault that makes a wait last for ever fails its test with that
+// message instead of stalling the run. Whatever else a test checks, its
+// assertions check: the bound only turns a hang into a failure.
 
 #include <chrono>
 #include <cstdio>
@@ -20,11 +21,19 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/testing/hang_guard.h"
+
 namespace taviron {
 
-inline constexpr std::chrono::seconds kLongestWait{10};
+// The longest wait. The slowest honest one, 8 threads making 50 calls each
+// through the seats at once, takes under a second on an idle machine and
+// up to 33 s for its four cases in a release build on six processors that
+// 18 spinning processes and two builds kept busy (a load of 40 on eight);
+// a call left alone takes milliseconds.
+// Read from the environment as the program starts, and constant from then on.
+inline const std::chrono::seconds kLongestWait = HangGuard(std::chrono::seconds(200));
 
-// Ends the test program: "<Suite>.<Test>: waited 10 s for <what>".
+// Ends the test program: "<Suite>.<Test>: waited 200 s for <what>".
 [[noreturn]] inline void GiveUpWaiting(const std::string& what) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::fprintf(stderr, "%s.%s: waited %lld s for %s; giving up\n",
