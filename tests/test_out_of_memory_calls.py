@@ -14,7 +14,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from hang_guard import run_child
+from hang_guard import hang_guard, run_child
 
 # Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
 import TavironLib
@@ -72,12 +72,13 @@ def sweep_class(allocation_failure_library, name, kinds):
     report, or the failure with the last trial the child began."""
     env = dict(os.environ, LD_PRELOAD=allocation_failure_library, PYTHONHASHSEED="0")
     program = os.path.join(TESTS, "class_construction_failure_program.py")
+    limit = hang_guard(CLASS_SWEEP_TIMEOUT)
     try:
         run = subprocess.run([sys.executable, program, name, *kinds], env=env,
-                             capture_output=True, text=True, timeout=CLASS_SWEEP_TIMEOUT)
+                             capture_output=True, text=True, timeout=limit)
     except subprocess.TimeoutExpired as expired:
         began = (expired.stdout or b"").decode(errors="replace").splitlines()[-1:]
-        return f"waited {CLASS_SWEEP_TIMEOUT} s for the sweep of {name} to end; it began {began}"
+        return f"waited {limit} s for the sweep of {name} to end; it began {began}"
     lines = run.stdout.splitlines()
     if run.returncode != 0:
         return f"{name}: status {run.returncode} in the trial {lines[-1:]}: {run.stderr[-2000:]}"
