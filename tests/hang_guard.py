@@ -7,6 +7,7 @@ C++ tests read the same setting (src/foundation/testing/hang_guard.h)."""
 
 import os
 import subprocess
+import threading
 
 import pytest
 
@@ -41,3 +42,18 @@ def run_child(command, what, seconds, **options):
     pytest.fail(f"waited {limit} s for {what}; gave up\n"
                 f"its output: {_tail(hung.stdout)}\nits errors: {_tail(hung.stderr)}",
                 pytrace=False)
+
+
+def read_line(process, what, seconds):
+    """The next line that `process` (a subprocess.Popen with its output piped as text) writes,
+    waited for at most hang_guard(seconds); a child that writes none by then is killed, and the
+    test fails naming `what` it waited for and how long."""
+    limit = hang_guard(seconds)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.append(process.stdout.readline()), daemon=True)
+    reader.start()
+    reader.join(limit)
+    if not lines:
+        process.kill()
+        pytest.fail(f"waited {limit} s for {what}; gave up", pytrace=False)
+    return lines[0]

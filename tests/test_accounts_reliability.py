@@ -12,7 +12,7 @@ import pytest
 
 import TavironLib as tl
 from accounts_contention import until_made
-from hang_guard import hang_guard
+from hang_guard import hang_guard, read_line
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 PROCESSES = 8
@@ -182,7 +182,7 @@ print(outcome, flush=True)
 def hold_lock(folder):
     holder = subprocess.Popen([sys.executable, "-c", HOLDER, str(folder)],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    assert holder.stdout.readline() == "held\n"
+    assert read_line(holder, "the holder to take the lock", 60) == "held\n"
     return holder
 
 
@@ -190,7 +190,7 @@ def let_go(holder):
     """Tells the holder to let the lock go; the moment just before it did."""
     holder.stdin.write("\n")
     holder.stdin.flush()
-    moment = float(holder.stdout.readline())
+    moment = float(read_line(holder, "the holder to let the lock go", 60))
     holder.wait(timeout=HANG_GUARD_SECONDS)
     return moment
 
@@ -201,7 +201,7 @@ def start_waiter(appdata, operation):
     env = dict(os.environ, APPDATA=str(appdata))
     waiter = subprocess.Popen([sys.executable, "-c", WAITER, operation, TESTS], env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    assert waiter.stdout.readline() == "inside\n"
+    assert read_line(waiter, "the waiter to start its change", 60) == "inside\n"
     return waiter
 
 

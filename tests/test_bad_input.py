@@ -250,7 +250,7 @@ def test_saves_killed_half_way_leave_no_temporary_behind(home):
         """)
     for delay in range(20):
         child = subprocess.Popen([sys.executable, "-c", saver], stdout=subprocess.PIPE, text=True)
-        assert child.stdout.readline() == "ready\n"
+        assert hang_guard.read_line(child, "a saver to start", 60) == "ready\n"
         try:
             child.wait(timeout=0.005 * (1 + delay % 5))
         except subprocess.TimeoutExpired:
