@@ -8,7 +8,8 @@ export PATH="$root/.venv/bin:$PATH"
 # A Debug build under both sanitizers runs the slowest test 24 times slower
 # than a release build (SvdRoutesTest, 384 s against 16 s with eight tests at
 # once on a machine kept busy five times over): the tests' bounds against a
-# hang, and CTest's timeout of 300 s, are raised 13 times, to ten times that.
+# hang, and CTest's timeout of 300 s, are raised 13 times, to ten times that
+# (CTest's up to 30 minutes, so that a hang is named before CI stops the run).
 export TAVIRON_TEST_SLOWDOWN=13
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build/sanitize"
