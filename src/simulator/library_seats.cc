@@ -28,8 +28,10 @@ LibrarySeats::Ticket LibrarySeats::Enter(bool first_of_thread) {
   const double block = first_of_thread ? sizes_.thread_block : 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (fork_waiting_) {
+    if (holds_ > 0) {
+      ++held_back_;
       left_.wait(lock);
+      --held_back_;
       continue;
     }
     RefreshBuffers();
@@ -76,10 +78,34 @@ int LibrarySeats::buffers() const {
   return std::max(buffers_, mapped_() - taken_for_good_);
 }
 
-void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
-  fork_waiting_ = true;
+bool LibrarySeats::holding_back() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return holds_ > 0;
+}
+
+int LibrarySeats::held_back() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_back_;
+}
+
+void LibrarySeats::HoldBack() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++holds_;
   left_.wait(lock, [this] { return inside_ == 0; });
-  fork_waiting_ = false;
+}
+
+void LibrarySeats::LetIn() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (holds_ > 0) --holds_;
+  }
+  left_.notify_all();
+}
+
+void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
+  ++holds_;
+  left_.wait(lock, [this] { return inside_ == 0; });
+  --holds_;
   // The calls held back wake to the mutex, which they get once the fork is
   // done.
   left_.notify_all();
@@ -90,6 +116,8 @@ void LibrarySeats::ForgetCallsOfParent() {
   buffers_ = 0;
   inside_ = 0;
   promised_ = 0;
+  holds_ = 0;
+  held_back_ = 0;
 }
 
 }  // namespace taviron

@@ -58,8 +58,8 @@ class LibrarySeats {
   LibrarySeats& operator=(const LibrarySeats&) = delete;
 
   // Admits a call, waiting while it cannot enter and other calls are
-  // inside, and while a fork waits for the calls inside to leave. first_of_thread: the calling thread has never called the
-  // library. Throws MemoryBudgetError "The buffer of the linear algebra
+  // inside, and while a fork holds new calls back. first_of_thread: the
+  // calling thread has never called the library. Throws MemoryBudgetError "The buffer of the linear algebra
   // library needs ..." when no call is inside to wait for, or "The
   // thread-local storage of the linear algebra library needs ..." when a
   // thread's first call finds no room for that storage. The calling thread
@@ -67,9 +67,20 @@ class LibrarySeats {
   Ticket Enter(bool first_of_thread);
   void Leave(const Ticket& ticket);
 
+  // Before a fork, from a step that may wait without blocking others (a
+  // hook of Python's fork that lets the interpreter lock go): holds new
+  // calls back until LetIn, and waits until no call is inside. The fork
+  // handlers then find none inside. Each HoldBack is followed by one LetIn
+  // in the process that called it; a child starts without holds.
+  void HoldBack();
+  void LetIn();
+
   int inside() const;
   // The buffers free for calls: those mapped, less the library's own.
   int buffers() const;
+  // Whether new calls are held back now, and how many wait for that.
+  bool holding_back() const;
+  int held_back() const;
 
  private:
   // Mutex held: reads the table again when the calls inside have caught up
@@ -92,8 +103,9 @@ class LibrarySeats {
   int taken_for_good_;            // buffers mapped but never free for a call
   int buffers_ = 0;               // free for calls, as last read
   int inside_ = 0;
-  double promised_ = 0;       // thread storage counted for calls inside
-  bool fork_waiting_ = false;  // a fork waits for the calls inside to leave
+  double promised_ = 0;  // thread storage counted for calls inside
+  int holds_ = 0;        // forks that hold new calls back
+  int held_back_ = 0;    // calls waiting for that
   ForkLockRegistration fork_registration_{
       mutex_,
       &left_,
