@@ -7,6 +7,16 @@
 
 namespace taviron {
 
+namespace {
+
+// Eigen's products read the processor's cache sizes into a function-local
+// static at the first product large enough to be cut into blocks: read here
+// as the code loads instead, so that no run makes it and no fork catches it
+// half made.
+const bool eigen_cache_sizes_read_at_load = Eigen::l1CacheSize() > 0;
+
+}  // namespace
+
 bool LibraryProduct(const Eigen::Ref<const Eigen::MatrixXcd>& a, Factor op_a,
                     const Eigen::Ref<const Eigen::MatrixXcd>& b, Factor op_b,
                     Eigen::Ref<Eigen::MatrixXcd> c) {
