@@ -18,7 +18,15 @@ start method: each child makes a backend, runs a job on it and on the
 inherited one, and drops the inherited one.
 
 fork_lines(CASE) and POOL_LINES are what the programs print when all goes
-well."""
+well.
+
+FIRST_OPENING_PROGRAM and FIRST_OPENING_POOL_PROGRAM fork while another
+thread makes the process's first large decomposition, which opens the
+linear algebra library: the first forks once, from the main thread, as soon
+as the library shows in the process's mappings; the second queues a job
+while a multiprocessing pool (fork start method) forks a worker for each of
+its tasks. Each child runs circuits of its own; the programs print
+FIRST_OPENING_LINES and FIRST_OPENING_POOL_LINES when all goes well."""
 
 import os
 import textwrap
@@ -186,6 +194,69 @@ POOL_PROGRAM = COMMON + textwrap.dedent("""
             say("parent running job done")
         say("parent done")
 """)
+
+FIRST_OPENING_COMMON = textwrap.dedent("""
+    import faulthandler, multiprocessing, os, sys, threading, time, warnings
+    import TavironLib as tl
+    warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
+    sys.path.insert(0, TESTS)
+    from brickwork_circuits import ry_cx_brickwork
+
+    # A 10-qubit brickwork: its splits are large enough for the library.
+    def shots_counted(layers):
+        qc = ry_cx_brickwork(10, layers)
+        return sum(tl.BackendV2().run(qc, shots=1, mode="sync").result().get_counts().values())
+""").replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__))))
+
+# The child shows where its threads wait should it hang; the parent gives it 120 s.
+FIRST_OPENING_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    def library_mapped():
+        with open("/proc/self/maps") as maps:
+            return "libscipy_openblas" in maps.read()
+
+    thread = threading.Thread(target=shots_counted, args=(10,))
+    started = time.monotonic()
+    thread.start()
+    while not library_mapped() and time.monotonic() < started + 60:
+        pass
+    mapped = library_mapped()
+    pid = os.fork()
+    if pid == 0:
+        faulthandler.dump_traceback_later(110)
+        os._exit(0 if shots_counted(11) == 1 else 1)
+    deadline = time.monotonic() + 120
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        if time.monotonic() > deadline:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            sys.exit("the child forked beside the first opening had not run its circuit after 120 s")
+        time.sleep(0.002)
+    thread.join()
+    print("child", os.waitstatus_to_exitcode(status), "library mapped at the fork", mapped)
+""")
+
+# The pool's workers run one task each, so that it forks new ones all along, while a queued job
+# makes the process's first large decomposition on its backend's worker thread. A pool whose tasks
+# have not all returned after 120 s is ended (its workers killed).
+FIRST_OPENING_POOL_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    if __name__ == "__main__":
+        with multiprocessing.get_context("fork").Pool(4, maxtasksperchild=1) as pool:
+            tasks = pool.map_async(shots_counted, [10] * 64, chunksize=1)
+            time.sleep(0.02)  # the pool is forking workers anew by now
+            job = tl.BackendV2().run(ry_cx_brickwork(10, 10), shots=1)
+            try:
+                print("pool", tasks.get(120) == [1] * 64)
+            except multiprocessing.TimeoutError:
+                sys.exit("the tasks of workers forked beside the first opening had not returned after 120 s")
+        job.wait_for_final_state(600, 0.001, lambda *args: None)
+        print("job", job.status())
+""")
+
+FIRST_OPENING_LINES = ["child 0 library mapped at the fork True"]
+FIRST_OPENING_POOL_LINES = ["pool True", "job JobStatus.DONE"]
 
 # What the child sees of the jobs that the parent's worker was running and
 # had queued at the fork: the parent runs them, so here they are over.

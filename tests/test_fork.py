@@ -9,7 +9,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from fork_programs import CHILD_CASES, FORK_PROGRAM, POOL_LINES, POOL_PROGRAM, fork_lines
+from fork_programs import (CHILD_CASES, FIRST_OPENING_LINES, FIRST_OPENING_POOL_LINES,
+                           FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_PROGRAM, FORK_PROGRAM,
+                           POOL_LINES, POOL_PROGRAM, fork_lines)
 
 RUNS = 4
 # A guard against a hang: far longer than a program takes on a busy machine.
@@ -150,3 +152,16 @@ def test_forks_beside_threads_busy_in_the_linear_algebra_library():
     forks, hung, failed, longest = done.stdout.split()
     assert (int(forks), int(hung), int(failed)) == (60, 0, 0), done.stdout + done.stderr[-3000:]
     assert float(longest) < 10, done.stdout
+
+
+@pytest.mark.parametrize("program, lines, runs", [
+    (FIRST_OPENING_PROGRAM, FIRST_OPENING_LINES, 48),
+    (FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_POOL_LINES, 40),
+], ids=["os.fork", "multiprocessing pool"])
+def test_forks_while_another_thread_opens_the_linear_algebra_library(program, lines, runs):
+    """Fresh processes fork while a thread makes the process's first large decomposition, which
+    opens the linear algebra library; every child runs its own circuits to their counts, though
+    the thread that opens the library is not in it."""
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        outcomes = list(pool.map(run_program, [program] * runs, [""] * runs))
+    assert outcomes == [(0, lines, "")] * runs
