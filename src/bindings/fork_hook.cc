@@ -32,6 +32,10 @@ void HoldTheLibraryBack() {
 }  // namespace
 
 void InstallForkHook() {
+  // A thread that holds the interpreter lock (a call from Python that
+  // decomposes, such as a readout) goes on while the hook waits without it:
+  // the forking thread takes the lock back before it forks.
+  LetThroughForkHolds(&HoldsInterpreterLock);
   py::module_::import("os").attr("register_at_fork")(
       py::arg("before") = py::cpp_function(&HoldTheLibraryBack),
       py::arg("after_in_parent") = py::cpp_function(&LetLibraryInAfterFork),

@@ -210,6 +210,14 @@ namespace {
 // off: not yet told, told.
 std::atomic<bool> missing_told{false};
 
+// What LetThroughForkHolds named: null until then.
+std::atomic<bool (*)()> needed_by_forker{nullptr};
+
+bool NeededByForker() {
+  bool (*const needed)() = needed_by_forker.load();
+  return needed != nullptr && needed();
+}
+
 // The seats of the library's calls, and its opening, made when the module
 // is loaded and never destroyed, so that no fork can catch either half
 // made, and threads that outlive the static destructors at exit still find
@@ -220,9 +228,11 @@ NeverDestroyed<LibrarySeats> seats(
     LibrarySeats::Sizes{kLibraryBuffer, kLibraryBufferMargin, kLibraryThreadStorage},
     &AddressSpaceBudget,
     [] { return library_internals.table.Mapped() - library_internals.own_buffers; },
-    &ClaimLibraryThreadStorage);
-NeverDestroyed<LibraryOpening> opening(LibraryOpening::Steps{
-    &ReserveOpening, &LoadWithinBudget, [](void* handle) { return LapackRoutinesAccess::SetUp(handle); }});
+    &ClaimLibraryThreadStorage, &NeededByForker);
+NeverDestroyed<LibraryOpening> opening(
+    LibraryOpening::Steps{&ReserveOpening, &LoadWithinBudget,
+                          [](void* handle) { return LapackRoutinesAccess::SetUp(handle); }},
+    &NeededByForker);
 
 LibrarySeats& Seats() { return seats.get(); }
 
@@ -254,6 +264,8 @@ void LetLibraryInAfterFork() {
   Seats().LetIn();
   opening.get().LetIn();
 }
+
+void LetThroughForkHolds(bool (*needed)()) { needed_by_forker.store(needed); }
 
 const char* LapackLibraryFile() { return TAVIRON_OPENBLAS_LIBRARY; }
 

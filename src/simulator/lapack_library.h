@@ -146,6 +146,14 @@ bool OpenLapackLibrary();
 void HoldLibraryBackForFork();
 void LetLibraryInAfterFork();
 
+// Names the threads that HoldLibraryBackForFork lets through: a thread for
+// which `needed_by_forker` is true holds what the forking thread takes back
+// before it forks (the interpreter lock, on a thread in a call from Python),
+// so holding its openings and calls back would leave both threads waiting
+// for ever; the hold waits for them as for any under way. Set once, when
+// the module is imported; until then no thread is let through.
+void LetThroughForkHolds(bool (*needed_by_forker)());
+
 // The file name of the library, looked for where the loader looks for the
 // module's own libraries.
 const char* LapackLibraryFile();

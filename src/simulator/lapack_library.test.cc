@@ -8,7 +8,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "foundation/testing/forked_child.h"
 #include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
@@ -79,8 +78,10 @@ TEST(LibraryCallGuardTest, ACallOnAThreadWithoutAGuardIsRefused) {
                std::logic_error);
 }
 
-// A guard that an exception leaves gives its seat back: a fork, which waits
-// until no call holds a seat, goes through after it.
+// A guard that an exception leaves gives its seat back: a fork's wait for
+// the calls inside to leave (here the hold that a Python fork takes first,
+// which waits as the fork handlers do, without making this test program
+// fork with the library open) goes through after it.
 TEST(LibraryCallGuardTest, AGuardLeftByAnExceptionGivesItsSeatBack) {
   const auto leave_by_exception = [] {
     const LibraryCallGuard call;
@@ -88,10 +89,10 @@ TEST(LibraryCallGuardTest, AGuardLeftByAnExceptionGivesItsSeatBack) {
   };
   EXPECT_THROW(FinishedWithin("a guard to be admitted", leave_by_exception), std::runtime_error);
   EXPECT_THROW(leave_by_exception(), std::runtime_error);
-  const int status = FinishedWithin("a fork after guards left by exceptions", [] {
-    return ExitStatusOfForkedChild([] { return 0; }, kLongestWait);
+  FinishedWithin("a fork's wait after guards left by exceptions", [] {
+    HoldLibraryBackForFork();
+    LetLibraryInAfterFork();
   });
-  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ constexpr uint64_t kCountMask = 0xffffffffu;
 
 }  // namespace
 
-LibraryOpening::LibraryOpening(Steps steps) : steps_(std::move(steps)) {}
+LibraryOpening::LibraryOpening(Steps steps, std::function<bool()> needed_by_forker)
+    : steps_(std::move(steps)), needed_by_forker_(std::move(needed_by_forker)) {}
 
 LibraryOpening::Step LibraryOpening::Settled(uint64_t word, uint64_t generation) {
   const Step step = StepOf(word);
@@ -39,7 +40,8 @@ LibraryOpening::Step LibraryOpening::Settled(uint64_t word, uint64_t generation)
 
 bool LibraryOpening::HeldBack() const {
   const uint64_t holds = holds_.load();
-  return (holds >> 32) == ForkGeneration() && (holds & kCountMask) != 0;
+  return (holds >> 32) == ForkGeneration() && (holds & kCountMask) != 0 &&
+         !(needed_by_forker_ && needed_by_forker_());
 }
 
 bool LibraryOpening::Claim(uint64_t from, uint64_t to) {

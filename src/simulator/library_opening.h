@@ -55,7 +55,12 @@ class LibraryOpening {
     kCutOff,   // a fork caught its loading: never called in this process
   };
 
-  explicit LibraryOpening(Steps steps);
+  // `needed_by_forker`, when given, says whether the calling thread holds
+  // what a forking thread takes back before it forks (the interpreter lock):
+  // such a thread opens the library while a fork holds openings back, since
+  // holding it back would leave both threads waiting for ever, and the hold
+  // waits for its opening as for any under way.
+  explicit LibraryOpening(Steps steps, std::function<bool()> needed_by_forker = {});
   LibraryOpening(const LibraryOpening&) = delete;
   LibraryOpening& operator=(const LibraryOpening&) = delete;
 
@@ -68,9 +73,10 @@ class LibraryOpening {
   void* handle() const { return handle_.load(); }
   State state() const;
 
-  // Before a fork: holds new openings back until LetIn, and waits until
-  // no opening is under way. Each HoldBack is followed by one LetIn in the
-  // process that called it; a child starts without holds.
+  // Before a fork: holds new openings back until LetIn (but those of
+  // threads that the forking thread needs), and waits until no opening is
+  // under way. Each HoldBack is followed by one LetIn in the process that
+  // called it; a child starts without holds.
   void HoldBack();
   void LetIn();
 
@@ -95,6 +101,7 @@ class LibraryOpening {
   // The step that this process goes on from: a step that a thread of an
   // ancestor process had under way becomes the one its table above names.
   static Step Settled(uint64_t word, uint64_t generation);
+  // Whether a fork holds the calling thread's new opening back.
   bool HeldBack() const;
   // Takes `from` on to `to` for the calling thread; false when another
   // thread took it first or a fork holds openings back.
@@ -103,6 +110,7 @@ class LibraryOpening {
   bool SetUp(uint64_t generation);
 
   const Steps steps_;
+  const std::function<bool()> needed_by_forker_;
   std::atomic<uint64_t> word_{0};
   std::atomic<void*> handle_{nullptr};
   // The forks that hold openings back now, with the fork generation of the

@@ -104,7 +104,7 @@ TEST(LibraryOpeningTest, AChildForkedAtAnyStepOfTheOpeningNeverWaitsForIt) {
 }
 
 // A fork's hold waits for the opening under way, and holds new openings
-// back until it ends.
+// back until it ends, but those of a thread that the forking thread needs.
 TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   FakeSteps under_way(kLoad);
   LibraryOpening opening(under_way.steps());
@@ -124,15 +124,25 @@ TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   EXPECT_TRUE(FinishedWithin("the hold to end", [&hold] { return hold.get(); }));
   opener.Join();
 
+  static thread_local bool needed = false;
   FakeSteps held(kNoStep);
-  LibraryOpening later(held.steps());
+  LibraryOpening later(held.steps(), [] { return needed; });
   later.HoldBack();
   std::future<bool> open = std::async(std::launch::async, [&later] { return later.Open(); });
   open.wait_for(std::chrono::milliseconds(200));  // an opening not held back starts meanwhile
   EXPECT_EQ(held.calls[kReserve], 0);
   EXPECT_EQ(later.state(), State::kNotYet);
+  // A thread that the forking thread needs (one holding the interpreter
+  // lock, which the forking thread takes back before it forks) opens it all
+  // the same: held back, it would wait for the fork while the fork waited
+  // for it.
+  EXPECT_TRUE(FinishedWithin("the needed thread's opening", [&later] {
+    needed = true;
+    return later.Open();
+  }));
   later.LetIn();
   EXPECT_TRUE(FinishedWithin("the opening let in", [&open] { return open.get(); }));
+  EXPECT_EQ(held.calls[kReserve], 1);
 }
 
 // Threads that need the library at once open it once. An opening refused

@@ -13,12 +13,19 @@ const char* const kThreadBlockName = "The thread-local storage of the linear alg
 }  // namespace
 
 LibrarySeats::LibrarySeats(Sizes sizes, std::function<MemoryBudget()> room,
-                           std::function<int()> buffers, std::function<bool()> claim_thread_block)
+                           std::function<int()> buffers, std::function<bool()> claim_thread_block,
+                           std::function<bool()> needed_by_forker)
     : sizes_(sizes),
       room_(std::move(room)),
       mapped_(std::move(buffers)),
       claim_(std::move(claim_thread_block)),
+      needed_by_forker_(std::move(needed_by_forker)),
       taken_for_good_(mapped_()) {}
+
+bool LibrarySeats::HeldBack() const {
+  if (fork_holds_ > 0) return true;
+  return hook_holds_ > 0 && !(needed_by_forker_ && needed_by_forker_());
+}
 
 void LibrarySeats::RefreshBuffers() {
   if (inside_ >= buffers_) buffers_ = std::max(buffers_, mapped_() - taken_for_good_);
@@ -28,7 +35,7 @@ LibrarySeats::Ticket LibrarySeats::Enter(bool first_of_thread) {
   const double block = first_of_thread ? sizes_.thread_block : 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (holds_ > 0) {
+    if (HeldBack()) {
       ++held_back_;
       left_.wait(lock);
       --held_back_;
@@ -80,7 +87,7 @@ int LibrarySeats::buffers() const {
 
 bool LibrarySeats::holding_back() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return holds_ > 0;
+  return fork_holds_ + hook_holds_ > 0;
 }
 
 int LibrarySeats::held_back() const {
@@ -90,22 +97,22 @@ int LibrarySeats::held_back() const {
 
 void LibrarySeats::HoldBack() {
   std::unique_lock<std::mutex> lock(mutex_);
-  ++holds_;
+  ++hook_holds_;
   left_.wait(lock, [this] { return inside_ == 0; });
 }
 
 void LibrarySeats::LetIn() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (holds_ > 0) --holds_;
+    if (hook_holds_ > 0) --hook_holds_;
   }
   left_.notify_all();
 }
 
 void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
-  ++holds_;
+  ++fork_holds_;
   left_.wait(lock, [this] { return inside_ == 0; });
-  --holds_;
+  --fork_holds_;
   // The calls held back wake to the mutex, which they get once the fork is
   // done.
   left_.notify_all();
@@ -116,7 +123,8 @@ void LibrarySeats::ForgetCallsOfParent() {
   buffers_ = 0;
   inside_ = 0;
   promised_ = 0;
-  holds_ = 0;
+  fork_holds_ = 0;
+  hook_holds_ = 0;
   held_back_ = 0;
 }
 

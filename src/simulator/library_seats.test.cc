@@ -410,6 +410,45 @@ TEST(LibrarySeatsTest, ACallArrivingWhileAForkWaitsEntersOnlyAfterTheFork) {
   }
 }
 
+// A hook's hold lets in the calls of a thread that the forking thread
+// needs (one holding the interpreter lock, which the forking thread takes
+// back before it forks), which would otherwise wait for the fork while the
+// fork waited for it, and waits for them as for any call inside; the calls
+// of other threads wait for the fork.
+TEST(LibrarySeatsTest, AHooksHoldLetsInTheCallsOfAThreadTheForkingThreadNeeds) {
+  FakeLibrary library(1, 1e12);
+  for (int i = 0; i < 2; ++i) library.MapOne();
+  static thread_local bool needed = false;
+  LibrarySeats seats(
+      kSizes, [&library] { return library.Room(); }, [&library] { return library.Mapped(); }, {},
+      [] { return needed; });
+  const LibrarySeats::Ticket inside = Enter(seats, false);
+  std::future<void> hold = std::async(std::launch::async, [&seats] { seats.HoldBack(); });
+  FinishedWithin("the hook to hold new calls back", [&seats] {
+    while (!seats.holding_back()) std::this_thread::yield();
+  });
+  std::atomic<bool> other_entered{false};
+  BoundedThreads other("a call of another thread to enter after the fork");
+  other.Start([&seats, &other_entered] {
+    const LibrarySeats::Ticket ticket = seats.Enter(false);
+    other_entered = true;
+    seats.Leave(ticket);
+  });
+  const LibrarySeats::Ticket needed_call = FinishedWithin("the needed thread's call", [&seats] {
+    needed = true;
+    return seats.Enter(false);
+  });
+  EXPECT_EQ(seats.inside(), 2);
+  seats.Leave(inside);
+  EXPECT_NE(hold.wait_for(std::chrono::milliseconds(50)), std::future_status::ready);
+  seats.Leave(needed_call);
+  FinishedWithin("the hook's hold", [&hold] { hold.get(); });
+  EXPECT_FALSE(other_entered);
+  seats.LetIn();
+  other.Join();
+  EXPECT_TRUE(other_entered);
+}
+
 }  // namespace
 
 }  // namespace taviron
