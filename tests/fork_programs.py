@@ -26,7 +26,10 @@ linear algebra library: the first forks once, from the main thread, as soon
 as the library shows in the process's mappings; the second queues a job
 while a multiprocessing pool (fork start method) forks a worker for each of
 its tasks. Each child runs circuits of its own; the programs print
-FIRST_OPENING_LINES and FIRST_OPENING_POOL_LINES when all goes well."""
+FIRST_OPENING_LINES and FIRST_OPENING_POOL_LINES when all goes well.
+
+LOCK_HOLDER_PROGRAM forks while a thread that holds the interpreter lock
+calls the library (readouts), and prints LOCK_HOLDER_LINES when it ends."""
 
 import os
 import textwrap
@@ -255,8 +258,58 @@ FIRST_OPENING_POOL_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
         print("job", job.status())
 """)
 
+# The main thread forks again and again while two threads keep the library busy and a third reads
+# out the states of 300 results, each of which restores its qubit order first: decompositions made
+# through the library while that thread holds the interpreter lock. Each fork's hook waits for the
+# calls inside with the lock let go, and the reading thread takes it meanwhile; should it be held
+# back there, the fork would wait for it to let the lock go, and it for the fork. After 240 s the
+# program prints where its threads wait, and ends.
+LOCK_HOLDER_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    faulthandler.dump_traceback_later(240, exit=True)
+    import random
+
+    def random_layers(n, layers, seed, long_range):
+        pick = random.Random(seed)
+        qc = tl.QuantumCircuit(n, n)
+        for layer in range(layers):
+            for q in range(n):
+                qc.u(pick.uniform(0, 3), pick.uniform(0, 3), pick.uniform(0, 3), q)
+            pairs = [(q, n - 1 - q) for q in range(n // 2)] if long_range else [
+                (q, q + 1) for q in range(layer % 2, n - 1, 2)]
+            for a, b in pairs:
+                qc.cx(a, b)
+        return qc
+
+    backend = tl.BackendV2()
+    results = [backend.run(random_layers(10, 6, seed, True), shots=1, mode="sync").result()
+               for seed in range(300)]
+    stop = threading.Event()
+
+    def busy(seed):
+        qc, own = random_layers(18, 18, seed, False), tl.BackendV2()
+        while not stop.is_set():
+            own.run(qc, shots=1, mode="sync", quiet=True)
+
+    for seed in range(2):
+        threading.Thread(target=busy, args=(seed,), daemon=True).start()
+    time.sleep(0.5)
+    read = []
+    reader = threading.Thread(target=lambda: read.extend(len(r.get_statevector()) for r in results))
+    reader.start()
+    forks = 0
+    while reader.is_alive():
+        pid = os.fork()
+        if pid == 0:
+            os._exit(0)
+        os.waitpid(pid, 0)
+        forks += 1
+    stop.set()
+    print("readouts", read == [1024] * 300, "forks", forks > 0)
+""")
+
 FIRST_OPENING_LINES = ["child 0 library mapped at the fork True"]
 FIRST_OPENING_POOL_LINES = ["pool True", "job JobStatus.DONE"]
+LOCK_HOLDER_LINES = ["readouts True forks True"]
 
 # What the child sees of the jobs that the parent's worker was running and
 # had queued at the fork: the parent runs them, so here they are over.

@@ -11,7 +11,8 @@ import pytest
 
 from fork_programs import (CHILD_CASES, FIRST_OPENING_LINES, FIRST_OPENING_POOL_LINES,
                            FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_PROGRAM, FORK_PROGRAM,
-                           POOL_LINES, POOL_PROGRAM, fork_lines)
+                           LOCK_HOLDER_LINES, LOCK_HOLDER_PROGRAM, POOL_LINES, POOL_PROGRAM,
+                           fork_lines)
 
 RUNS = 4
 # A guard against a hang: far longer than a program takes on a busy machine.
@@ -165,3 +166,11 @@ def test_forks_while_another_thread_opens_the_linear_algebra_library(program, li
     with ThreadPoolExecutor(max_workers=8) as pool:
         outcomes = list(pool.map(run_program, [program] * runs, [""] * runs))
     assert outcomes == [(0, lines, "")] * runs
+
+
+def test_forks_while_a_thread_holding_the_interpreter_lock_calls_the_linear_algebra_library():
+    """A fork waits for the calls inside the library with the interpreter lock let go; a thread that
+    takes the lock meanwhile and calls the library (a readout that restores the qubit order) goes
+    on, and the fork after it: neither waits for the other."""
+    for _ in range(3):
+        assert run_program(LOCK_HOLDER_PROGRAM, "") == (0, LOCK_HOLDER_LINES, "")
