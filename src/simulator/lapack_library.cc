@@ -230,8 +230,7 @@ NeverDestroyed<LibrarySeats> seats(
     [] { return library_internals.table.Mapped() - library_internals.own_buffers; },
     &ClaimLibraryThreadStorage, &NeededByForker);
 NeverDestroyed<LibraryOpening> opening(
-    LibraryOpening::Steps{&ReserveOpening, &LoadWithinBudget,
-                          [](void* handle) { return LapackRoutinesAccess::SetUp(handle); }},
+    LibraryOpening::Steps{&ReserveOpening, &LoadWithinBudget, &LapackRoutinesAccess::SetUp},
     &NeededByForker);
 
 LibrarySeats& Seats() { return seats.get(); }
