@@ -18,10 +18,23 @@ start method: each child makes a backend, runs a job on it and on the
 inherited one, and drops the inherited one.
 
 fork_lines(CASE) and POOL_LINES are what the programs print when all goes
-well."""
+well.
+
+FIRST_OPENING_PROGRAM and FIRST_OPENING_POOL_PROGRAM fork while another
+thread makes the process's first large decomposition, which opens the
+linear algebra library: the first forks once, from the main thread, as soon
+as the library shows in the process's mappings; the second queues a job
+while a multiprocessing pool (fork start method) forks a worker for each of
+its tasks. Each child runs circuits of its own; the programs print
+FIRST_OPENING_LINES and FIRST_OPENING_POOL_LINES when all goes well.
+
+LOCK_HOLDER_PROGRAM forks while a thread that holds the interpreter lock
+calls the library (readouts), and prints LOCK_HOLDER_LINES when it ends."""
 
 import os
 import textwrap
+
+from hang_guard import SLOWDOWN
 
 COMMON = textwrap.dedent("""
     import os, sys, threading, time, warnings
@@ -31,6 +44,9 @@ COMMON = textwrap.dedent("""
     warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
     sys.path.insert(0, TESTS)
     from circuit_reference import bell_circuit as bell
+
+    # The bounds against a hang below are set for a release build; a slower build raises them.
+    slowdown = SLOWDOWN
 
     # Takes the module's printed lines. In the first process it holds each
     # write until opened, so a printing job is sure to be running when the
@@ -67,13 +83,14 @@ COMMON = textwrap.dedent("""
 
     # The status a job ends in; the timeout only guards against a hang.
     def final(job):
-        job.wait_for_final_state(600, 0.001, lambda *args: None)
+        job.wait_for_final_state(600 * slowdown, 0.001, lambda *args: None)
         return job.status()
 
     def bell_counts_ok(job, shots):
         counts = job.result().get_counts()
         return set(counts) <= {"00", "11"} and sum(counts.values()) == shots
-""").replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__))))
+""").replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__)))).replace(
+    "SLOWDOWN", str(SLOWDOWN))
 
 FORK_PROGRAM = COMMON + textwrap.dedent("""
     case = sys.argv[1]
@@ -186,6 +203,126 @@ POOL_PROGRAM = COMMON + textwrap.dedent("""
             say("parent running job done")
         say("parent done")
 """)
+
+FIRST_OPENING_COMMON = textwrap.dedent("""
+    import faulthandler, multiprocessing, os, sys, threading, time, warnings
+    import TavironLib as tl
+    warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
+    sys.path.insert(0, TESTS)
+    from brickwork_circuits import ry_cx_brickwork
+
+    # The bounds against a hang below are set for a release build; a slower build raises them.
+    slowdown = SLOWDOWN
+
+    # A 10-qubit brickwork: its splits are large enough for the library.
+    def shots_counted(layers):
+        qc = ry_cx_brickwork(10, layers)
+        return sum(tl.BackendV2().run(qc, shots=1, mode="sync").result().get_counts().values())
+""").replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__)))).replace(
+    "SLOWDOWN", str(SLOWDOWN))
+
+# The child shows where its threads wait should it hang; the parent gives it 120 s (times the
+# build's slowdown, as every bound below: tests/hang_guard.py).
+FIRST_OPENING_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    def library_mapped():
+        with open("/proc/self/maps") as maps:
+            return "libscipy_openblas" in maps.read()
+
+    thread = threading.Thread(target=shots_counted, args=(10,))
+    started = time.monotonic()
+    thread.start()
+    while not library_mapped() and time.monotonic() < started + 60:
+        pass
+    mapped = library_mapped()
+    pid = os.fork()
+    if pid == 0:
+        faulthandler.dump_traceback_later(110 * slowdown)
+        os._exit(0 if shots_counted(11) == 1 else 1)
+    deadline = time.monotonic() + 120 * slowdown
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        if time.monotonic() > deadline:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            sys.exit(f"the child forked beside the first opening had not run its circuit after "
+                     f"{120 * slowdown} s")
+        time.sleep(0.002)
+    thread.join()
+    print("child", os.waitstatus_to_exitcode(status), "library mapped at the fork", mapped)
+""")
+
+# The pool's workers run one task each, so that it forks new ones all along, while a queued job
+# makes the process's first large decomposition on its backend's worker thread. A pool whose tasks
+# have not all returned after 120 s is ended (its workers killed).
+FIRST_OPENING_POOL_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    if __name__ == "__main__":
+        with multiprocessing.get_context("fork").Pool(4, maxtasksperchild=1) as pool:
+            tasks = pool.map_async(shots_counted, [10] * 64, chunksize=1)
+            time.sleep(0.02)  # the pool is forking workers anew by now
+            job = tl.BackendV2().run(ry_cx_brickwork(10, 10), shots=1)
+            try:
+                print("pool", tasks.get(120 * slowdown) == [1] * 64)
+            except multiprocessing.TimeoutError:
+                sys.exit(f"the tasks of workers forked beside the first opening had not returned "
+                         f"after {120 * slowdown} s")
+        job.wait_for_final_state(600 * slowdown, 0.001, lambda *args: None)
+        print("job", job.status())
+""")
+
+# The main thread forks again and again while two threads keep the library busy and a third reads
+# out the states of 300 results, each of which restores its qubit order first: decompositions made
+# through the library while that thread holds the interpreter lock. Each fork's hook waits for the
+# calls inside with the lock let go, and the reading thread takes it meanwhile; should it be held
+# back there, the fork would wait for it to let the lock go, and it for the fork. After 240 s the
+# program prints where its threads wait, and ends.
+LOCK_HOLDER_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    faulthandler.dump_traceback_later(240 * slowdown, exit=True)
+    import random
+
+    def random_layers(n, layers, seed, long_range):
+        pick = random.Random(seed)
+        qc = tl.QuantumCircuit(n, n)
+        for layer in range(layers):
+            for q in range(n):
+                qc.u(pick.uniform(0, 3), pick.uniform(0, 3), pick.uniform(0, 3), q)
+            pairs = [(q, n - 1 - q) for q in range(n // 2)] if long_range else [
+                (q, q + 1) for q in range(layer % 2, n - 1, 2)]
+            for a, b in pairs:
+                qc.cx(a, b)
+        return qc
+
+    backend = tl.BackendV2()
+    results = [backend.run(random_layers(10, 6, seed, True), shots=1, mode="sync").result()
+               for seed in range(300)]
+    stop = threading.Event()
+
+    def busy(seed):
+        qc, own = random_layers(18, 18, seed, False), tl.BackendV2()
+        while not stop.is_set():
+            own.run(qc, shots=1, mode="sync", quiet=True)
+
+    for seed in range(2):
+        threading.Thread(target=busy, args=(seed,), daemon=True).start()
+    time.sleep(0.5)
+    read = []
+    reader = threading.Thread(target=lambda: read.extend(len(r.get_statevector()) for r in results))
+    reader.start()
+    forks = 0
+    while reader.is_alive():
+        pid = os.fork()
+        if pid == 0:
+            os._exit(0)
+        os.waitpid(pid, 0)
+        forks += 1
+    stop.set()
+    print("readouts", read == [1024] * 300, "forks", forks > 0)
+""")
+
+FIRST_OPENING_LINES = ["child 0 library mapped at the fork True"]
+FIRST_OPENING_POOL_LINES = ["pool True", "job JobStatus.DONE"]
+LOCK_HOLDER_LINES = ["readouts True forks True"]
 
 # What the child sees of the jobs that the parent's worker was running and
 # had queued at the fork: the parent runs them, so here they are over.

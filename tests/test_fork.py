@@ -8,7 +8,10 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from fork_programs import CHILD_CASES, FORK_PROGRAM, POOL_LINES, POOL_PROGRAM, fork_lines
+from fork_programs import (CHILD_CASES, FIRST_OPENING_LINES, FIRST_OPENING_POOL_LINES,
+                           FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_PROGRAM, FORK_PROGRAM,
+                           LOCK_HOLDER_LINES, LOCK_HOLDER_PROGRAM, POOL_LINES, POOL_PROGRAM,
+                           fork_lines)
 from hang_guard import hang_guard, run_child
 
 RUNS = 4
@@ -153,3 +156,24 @@ def test_forks_beside_threads_busy_in_the_linear_algebra_library():
     forks, hung, failed, longest = done.stdout.split()
     assert (int(forks), int(hung), int(failed)) == (60, 0, 0), done.stdout + done.stderr[-3000:]
     assert float(longest) < hang_guard(10), done.stdout
+
+
+@pytest.mark.parametrize("program, lines, runs", [
+    (FIRST_OPENING_PROGRAM, FIRST_OPENING_LINES, 48),
+    (FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_POOL_LINES, 40),
+], ids=["os.fork", "multiprocessing pool"])
+def test_forks_while_another_thread_opens_the_linear_algebra_library(program, lines, runs):
+    """Fresh processes fork while a thread makes the process's first large decomposition, which
+    opens the linear algebra library; every child runs its own circuits to their counts, though
+    the thread that opens the library is not in it."""
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        outcomes = list(pool.map(run_program, [program] * runs, [""] * runs))
+    assert outcomes == [(0, lines, "")] * runs
+
+
+def test_forks_while_a_thread_holding_the_interpreter_lock_calls_the_linear_algebra_library():
+    """A fork waits for the calls inside the library with the interpreter lock let go; a thread that
+    takes the lock meanwhile and calls the library (a readout that restores the qubit order) goes
+    on, and the fork after it: neither waits for the other."""
+    for _ in range(3):
+        assert run_program(LOCK_HOLDER_PROGRAM, "") == (0, LOCK_HOLDER_LINES, "")

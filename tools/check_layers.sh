@@ -3,7 +3,9 @@
 # which is read from CMakeLists.txt, where it is written once: each core area
 # of TAVIRON_AREAS may include itself and every area it uses through its
 # TAVIRON_USES_<area>, directly or through another; the bindings may include
-# every core area. Only the bindings include pybind11 or Python.h.
+# every core area. Only the bindings include pybind11 or Python.h, and only
+# src/simulator/lapack_library.cc includes the linear algebra library's own
+# headers, so that every call into the library goes through its seats.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cmake_lists="$root/CMakeLists.txt"
@@ -67,6 +69,13 @@ for area in "${areas[@]}" bindings; do
     failures=$((failures + 1))
   done < <(grep -rnE '^\s*#\s*include\s*["<]([a-z_0-9]+/|Python\.h)' "$root/src/$area" || true)
 done
+
+library_headers='^\s*#\s*include\s*[<"](lapack|lapacke|lapacke_config|lapacke_mangling|lapacke_utils|cblas|f77blas|openblas_config)\.h[>"]'
+while IFS=: read -r file line text; do
+  [ "${file#"$root"/}" = src/simulator/lapack_library.cc ] && continue
+  echo "${file#"$root"/}:$line: only src/simulator/lapack_library.cc includes the linear algebra library's headers: $text"
+  failures=$((failures + 1))
+done < <(grep -rnE "$library_headers" "$root/src" "$root/bench" "$root/fuzz" || true)
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures include(s) cross the layers"

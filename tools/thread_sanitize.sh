@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the execution and simulator tests with ThreadSanitizer and runs the
-# ones that exercise the backend's worker thread, jobs, the job monitor and
-# the shot threads (a forked child that starts threads is left out: the
-# sanitizer does not support it).
+# ones that exercise the backend's worker thread, jobs, the job monitor, the
+# shot threads, and the linear algebra library's opening, seats and guards
+# (a forked child that starts threads is left out: the sanitizer does not
+# support it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
@@ -17,4 +18,4 @@ cmake --build "$build" --target execution_tests simulator_tests -j "$(nproc 2>/d
 export TSAN_OPTIONS="halt_on_error=1"
 "$build/execution_tests" --gtest_filter='BackendTest.*:RunPathsTest.*:JobMonitorTest.*:JobTest.*'
 "$build/simulator_tests" \
-  --gtest_filter='ShotThreadPoolTest.*:RunShotsTest.*:-ShotThreadPoolTest.AForkedChildStartsAPoolOfItsOwn'
+  --gtest_filter='ShotThreadPoolTest.*:RunShotsTest.*:LibraryOpeningTest.*:LibrarySeatsTest.*:LibraryCallGuardTest.*:-ShotThreadPoolTest.AForkedChildStartsAPoolOfItsOwn'

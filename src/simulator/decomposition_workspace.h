@@ -86,7 +86,7 @@ struct GramSvdStorage {
   std::vector<std::complex<double>> tau;
   std::vector<std::complex<double>> work;
   std::vector<double> rwork;
-  std::vector<lapack_int> iwork;
+  std::vector<LapackInt> iwork;
 };
 
 // lapack_svd.cc: the library SVD's copy of its input (the routines
@@ -95,7 +95,7 @@ struct LibrarySvdStorage {
   Eigen::MatrixXcd a;
   std::vector<std::complex<double>> work;
   std::vector<double> rwork;
-  std::vector<lapack_int> iwork;
+  std::vector<LapackInt> iwork;
 };
 
 // The work sizes (complex, real, integer) that the library's workspace
@@ -103,13 +103,13 @@ struct LibrarySvdStorage {
 // each routine and shape is queried once per thread.
 class LibraryWorkSizes {
  public:
-  using Sizes = std::array<lapack_int, 3>;
+  using Sizes = std::array<LapackInt, 3>;
   // The sizes of `routine` on a rows x cols matrix, all 0 before a query
   // has set them.
-  Sizes& Of(char routine, lapack_int rows, lapack_int cols) { return sizes_[std::make_tuple(routine, rows, cols)]; }
+  Sizes& Of(char routine, LapackInt rows, LapackInt cols) { return sizes_[std::make_tuple(routine, rows, cols)]; }
 
  private:
-  std::map<std::tuple<char, lapack_int, lapack_int>, Sizes> sizes_;
+  std::map<std::tuple<char, LapackInt, LapackInt>, Sizes> sizes_;
 };
 
 struct DecompositionWorkspace {

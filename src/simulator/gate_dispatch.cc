@@ -145,12 +145,13 @@ size_t Slot(GateId id) { return static_cast<size_t>(GateNumber(id)); }
 // A fresh record's kNone has a slot too.
 bool InCatalogueRange(GateId id) { return id == GateId::kNone || InGateCatalogue(id); }
 
-// Both tables spread over every id once, so a lookup is one index.
+// Both tables spread over every id once, so a lookup is one index. Made
+// by the compiler: a run never makes it, so no fork can catch it half made.
 struct DispatchIndex {
-  std::array<GateDispatch, kIdCount> gates;
-  std::array<PairAction, kIdCount> pairs;
+  std::array<GateDispatch, kIdCount> gates{};
+  std::array<PairAction, kIdCount> pairs{};
 
-  DispatchIndex() {
+  constexpr DispatchIndex() {
     for (size_t slot = 0; slot < kIdCount; ++slot) {
       const auto id = static_cast<GateId>(slot);
       gates[slot] = ActionOf(id).gate;
@@ -159,22 +160,18 @@ struct DispatchIndex {
   }
 };
 
-const DispatchIndex& Index() {
-  static const DispatchIndex index;
-  return index;
-}
+constexpr DispatchIndex kIndex;
 
 }  // namespace
 
 const GateDispatch& LookupGateDispatch(GateId gate_type) {
-  static const GateDispatch kByQubitCount{GateAction::kByQubitCount, {}};
-  if (!InCatalogueRange(gate_type)) return kByQubitCount;
-  return Index().gates[Slot(gate_type)];
+  if (!InCatalogueRange(gate_type)) return kByMatrix;
+  return kIndex.gates[Slot(gate_type)];
 }
 
 PairAction LookupPairAction(GateId gate_type) {
   if (!InCatalogueRange(gate_type)) return PairAction::kNone;
-  return Index().pairs[Slot(gate_type)];
+  return kIndex.pairs[Slot(gate_type)];
 }
 
 }  // namespace taviron

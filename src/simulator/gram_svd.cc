@@ -41,22 +41,22 @@ constexpr double kMostUnscaled = 1e100;
 // against 131.8 ms), measured with `taviron_bench 1 crossover` and
 // `taviron_bench 7 long-range` against a build calling zheevd instead.
 bool Eigendecompose(const LapackRoutines& library, GramSvdStorage& ws, LibraryWorkSizes& work_sizes) {
-  const lapack_int n = static_cast<lapack_int>(ws.gram.rows());
+  const LapackInt n = static_cast<LapackInt>(ws.gram.rows());
   const char lower = 'L';
   const char left = 'L';
   const char none = 'N';
   const char tridiagonal = 'I';
-  lapack_int info = 0;
+  LapackInt info = 0;
   GrowToAtLeast(ws.eigenvalues, n);
   GrowToAtLeast(ws.off_diagonal, n);
   GrowToAtLeast(ws.tau, n);
   ResizeMatrix(ws.vectors, n, n);
   LibraryWorkSizes::Sizes& sizes = work_sizes.Of('h', n, n);
   if (sizes[0] == 0) {
-    const lapack_int query = -1;
+    const LapackInt query = -1;
     Complex reduce = 0.0, solve = 0.0, apply = 0.0;
     double rwork = 0.0;
-    lapack_int iwork = 0;
+    LapackInt iwork = 0;
     library.zhetrd(&lower, &n, ws.gram.data(), &n, ws.eigenvalues.data(), ws.off_diagonal.data(),
                    ws.tau.data(), &reduce, &query, &info, 1);
     if (info != 0) return false;
@@ -67,15 +67,15 @@ bool Eigendecompose(const LapackRoutines& library, GramSvdStorage& ws, LibraryWo
                    &n, &apply, &query, &info, 1, 1, 1);
     if (info != 0) return false;
     const double most = std::max({reduce.real(), solve.real(), apply.real(), 1.0});
-    sizes = {static_cast<lapack_int>(most), std::max<lapack_int>(1, static_cast<lapack_int>(rwork)),
-             std::max<lapack_int>(1, iwork)};
+    sizes = {static_cast<LapackInt>(most), std::max<LapackInt>(1, static_cast<LapackInt>(rwork)),
+             std::max<LapackInt>(1, iwork)};
   }
   GrowToAtLeast(ws.work, sizes[0]);
   GrowToAtLeast(ws.rwork, sizes[1]);
   GrowToAtLeast(ws.iwork, sizes[2]);
   double largest = 0.0;
-  for (lapack_int j = 0; j < n; ++j) {
-    for (lapack_int i = j; i < n; ++i) {
+  for (LapackInt j = 0; j < n; ++j) {
+    for (LapackInt i = j; i < n; ++i) {
       largest = std::max({largest, std::abs(ws.gram(i, j).real()), std::abs(ws.gram(i, j).imag())});
     }
   }
@@ -92,7 +92,7 @@ bool Eigendecompose(const LapackRoutines& library, GramSvdStorage& ws, LibraryWo
                  ws.work.data(), &sizes[0], &info, 1, 1, 1);
   if (info != 0) return false;
   if (scaled) {
-    for (lapack_int i = 0; i < n; ++i) ws.eigenvalues[static_cast<size_t>(i)] /= scale;
+    for (LapackInt i = 0; i < n; ++i) ws.eigenvalues[static_cast<size_t>(i)] /= scale;
   }
   return true;
 }
@@ -112,9 +112,9 @@ Eigen::Index GramThinSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   {
     const LibraryCallGuard call;
     const LapackRoutines& library = call.routines();
-    const lapack_int order = static_cast<lapack_int>(n);
-    const lapack_int inner = static_cast<lapack_int>(depth);
-    const lapack_int lda = static_cast<lapack_int>(m.rows());
+    const LapackInt order = static_cast<LapackInt>(n);
+    const LapackInt inner = static_cast<LapackInt>(depth);
+    const LapackInt lda = static_cast<LapackInt>(m.rows());
     const double one = 1.0;
     const double zero = 0.0;
     const char lower = 'L';

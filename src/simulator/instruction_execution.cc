@@ -21,6 +21,11 @@ namespace {
 
 using Complex = std::complex<double>;
 
+// The matrix of a swap of neighbouring sites, which its pair action does
+// alone: made as the code loads (an empty matrix allocates nothing), so that
+// no run makes it and no fork catches it half made.
+const MatrixXcd kNoMatrix;
+
 // The two-site tensor of a gate on neighbours, kept per thread.
 struct TwoSiteMatrix {
   static constexpr ScratchKind kKind = ScratchKind::kTwoSiteMatrix;
@@ -219,7 +224,6 @@ void MpsState::SwapSites(int64_t a, int64_t b) {
   const int64_t lo = std::min(a, b);
   const int64_t hi = std::max(a, b);
   if (hi == lo + 1) {
-    static const MatrixXcd kNoMatrix;
     ApplyTwoSiteGate(lo, GateId::kSwap, kNoMatrix, false);
     const size_t l = static_cast<size_t>(lo);
     const size_t h = static_cast<size_t>(hi);

@@ -8,14 +8,33 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/memory_budget.h"
 #include "foundation/never_destroyed.h"
 #include "simulator/library_buffer_table.h"
+#include "simulator/library_opening.h"
+
+// The library's own declarations, seen by this file alone: its symbols
+// carry the prefix scipy_.
+#define lapack_complex_float std::complex<float>
+#define lapack_complex_double std::complex<double>
+#define LAPACK_GLOBAL(lcname, UCNAME) scipy_##lcname##_
+#include <lapack.h>
 
 namespace taviron {
+
+// The routines as lapack_library.h declares them for its callers are the
+// library's own.
+static_assert(std::is_same_v<LapackInt, lapack_int>);
+static_assert(std::is_same_v<ZgesddFunction, decltype(LAPACK_zgesdd_base)>);
+static_assert(std::is_same_v<ZgesvdFunction, decltype(LAPACK_zgesvd_base)>);
+static_assert(std::is_same_v<ZhetrdFunction, decltype(LAPACK_zhetrd_base)>);
+static_assert(std::is_same_v<ZstedcFunction, decltype(LAPACK_zstedc_base)>);
+static_assert(std::is_same_v<ZunmtrFunction, decltype(LAPACK_zunmtr_base)>);
 
 extern "C" void scipy_openblas_set_num_threads(int num_threads);
 
@@ -30,10 +49,13 @@ extern "C" void* __tls_get_addr(ThreadStorageIndex* index);
 
 namespace {
 
-// What the guards read of the opened library: its table of buffers, and
-// the number of its block of thread-local storage (0: it has none).
+// What the guards read of the opened library: its table of buffers, the
+// buffers it had mapped when it was set up (its own, never free for the
+// calls), and the number of its block of thread-local storage (0: it has
+// none).
 struct LibraryInternals {
   LibraryBufferTable table;
+  int own_buffers = 0;
   size_t storage_module = 0;
 };
 
@@ -102,16 +124,6 @@ void* LoadLibrary() {
   return library;
 }
 
-// The address of `symbol` in the library, or null (also without a library).
-void* Symbol(void* library, const char* symbol) {
-  return library == nullptr ? nullptr : dlsym(library, symbol);
-}
-
-// Whether the program is to be told that the library is missing: not yet
-// known, to be told, told.
-enum class MissingNotice { kNone, kPending, kTaken };
-std::atomic<MissingNotice> missing_notice{MissingNotice::kNone};
-
 // What opening the library maps, with a margin: its code (24 MB) and the
 // first buffer of its table (32 MB), which it takes as it starts and keeps:
 // the first call maps another.
@@ -128,13 +140,7 @@ constexpr double kLibraryBufferMargin = 32.0 * 1024 * 1024;
 // with a margin.
 constexpr double kLibraryThreadStorage = 1024.0 * 1024;
 
-// Whether the library was opened: not yet (never tried, or refused for
-// lack of room), open, or missing (nothing left to open).
-enum class Opening { kNotYet, kOpen, kMissing };
-std::atomic<Opening> opening{Opening::kNotYet};
-
-// Read once the library is open. Without its table of buffers every call
-// counts as one that may make the library map a buffer.
+// Written while the library is set up, read once it is open.
 LibraryInternals library_internals;
 
 // Allocates the calling thread's block of the library's thread-local
@@ -147,29 +153,87 @@ bool ClaimLibraryThreadStorage() {
   return true;
 }
 
-// The seats of the library's calls; made by the first guard, once the
-// library is open, so that the buffers it mapped as it started are its own.
-// Only a mapping can fail for lack of room, and only under the address-space
-// limit: the room is read there alone, which costs a system call without one.
-LibrarySeats& Seats() {
-  static NeverDestroyed<LibrarySeats> seats(
-      LibrarySeats::Sizes{kLibraryBuffer, kLibraryBufferMargin, kLibraryThreadStorage},
-      &AddressSpaceBudget, [] { return library_internals.table.Mapped(); },
-      &ClaimLibraryThreadStorage);
-  return seats.get();
+void ReserveOpening() {
+  RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
 }
 
-// Loads the library when the memory budget has room for it, refusing
-// (MemoryBudgetError) otherwise. A library that could not be mapped, since
-// other threads took the room meanwhile, is refused as it would have been a
+// Loads the library. One that could not be mapped, since other threads took
+// the room meanwhile, is refused (MemoryBudgetError) as it would have been a
 // moment before, and tried again later; only one that cannot be found is
 // missing (a null handle).
-void* LoadLibraryWithinBudget() {
-  RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+void* LoadWithinBudget() {
   void* library = LoadLibrary();
-  if (library == nullptr) RequireWithinBudget("Opening the linear algebra library", kLibraryOpening);
+  if (library == nullptr) ReserveOpening();
   return library;
 }
+
+}  // namespace
+
+LapackRoutines LapackRoutines::process_;
+
+// Sets the process's routines up from the library that `handle` (from
+// dlopen) opened: false when the library lacks one of them.
+struct LapackRoutinesAccess {
+  template <typename Function>
+  static bool Bind(LibraryRoutine<Function>& routine, void* handle, const char* symbol) {
+    routine.function_ = reinterpret_cast<Function*>(dlsym(handle, symbol));
+    return routine.function_ != nullptr;
+  }
+
+  static bool SetUp(void* handle) {
+    LapackRoutines& routines = LapackRoutines::process_;
+    const bool complete =
+        Bind(routines.zgesdd, handle, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base)) &&
+        Bind(routines.zgesvd, handle, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base)) &&
+        Bind(routines.zhetrd, handle, TAVIRON_SYMBOL_TEXT(LAPACK_zhetrd_base)) &&
+        Bind(routines.zstedc, handle, TAVIRON_SYMBOL_TEXT(LAPACK_zstedc_base)) &&
+        Bind(routines.zunmtr, handle, TAVIRON_SYMBOL_TEXT(LAPACK_zunmtr_base)) &&
+        Bind(routines.zgemm, handle, "scipy_zgemm_") && Bind(routines.zherk, handle, "scipy_zherk_") &&
+        Bind(routines.set_num_threads_, handle,
+             TAVIRON_SYMBOL_TEXT(scipy_openblas_set_num_threads));
+    if (!complete) return false;
+    // A library that the process had loaded before keeps its pool, but runs
+    // these decompositions in the calling thread all the same.
+    routines.set_num_threads_.function_(1);
+    library_internals.table = LibraryBufferTable::Find(handle);
+    library_internals.own_buffers = library_internals.table.Mapped();
+    if (dlinfo(handle, RTLD_DI_TLS_MODID, &library_internals.storage_module) != 0) {
+      library_internals.storage_module = 0;
+    }
+    return true;
+  }
+};
+
+namespace {
+
+// Whether the program is to be told that the library is missing, or cut
+// off: not yet told, told.
+std::atomic<bool> missing_told{false};
+
+// What LetThroughForkHolds named: null until then.
+std::atomic<bool (*)()> needed_by_forker{nullptr};
+
+bool NeededByForker() {
+  bool (*const needed)() = needed_by_forker.load();
+  return needed != nullptr && needed();
+}
+
+// The seats of the library's calls, and its opening, made when the module
+// is loaded and never destroyed, so that no fork can catch either half
+// made, and threads that outlive the static destructors at exit still find
+// them. Only a mapping can fail for lack of room, and only under the
+// address-space limit: the seats read the room there alone, which costs a
+// system call without one.
+NeverDestroyed<LibrarySeats> seats(
+    LibrarySeats::Sizes{kLibraryBuffer, kLibraryBufferMargin, kLibraryThreadStorage},
+    &AddressSpaceBudget,
+    [] { return library_internals.table.Mapped() - library_internals.own_buffers; },
+    &ClaimLibraryThreadStorage, &NeededByForker);
+NeverDestroyed<LibraryOpening> opening(
+    LibraryOpening::Steps{&ReserveOpening, &LoadWithinBudget, &LapackRoutinesAccess::SetUp},
+    &NeededByForker);
+
+LibrarySeats& Seats() { return seats.get(); }
 
 // Whether this thread has called the library, and so has its storage for
 // the library's thread-local variables; how many guards it holds.
@@ -178,65 +242,47 @@ thread_local int guards_held = 0;
 
 }  // namespace
 
-LapackRoutines::LapackRoutines(void* handle)
-    : zgesdd(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zgesdd_base))),
-      zgesvd(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zgesvd_base))),
-      zhetrd(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zhetrd_base))),
-      zstedc(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zstedc_base))),
-      zunmtr(Symbol(handle, TAVIRON_SYMBOL_TEXT(LAPACK_zunmtr_base))),
-      zgemm(Symbol(handle, "scipy_zgemm_")),
-      zherk(Symbol(handle, "scipy_zherk_")),
-      set_num_threads_(Symbol(handle, TAVIRON_SYMBOL_TEXT(scipy_openblas_set_num_threads))),
-      handle_(handle) {}
-
 #undef TAVIRON_SYMBOL_TEXT
 #undef TAVIRON_SYMBOL_TEXT_OF
 
-bool LapackRoutines::complete() const {
-  return zgesdd.function_ != nullptr && zgesvd.function_ != nullptr &&
-         zhetrd.function_ != nullptr && zstedc.function_ != nullptr &&
-         zunmtr.function_ != nullptr && zgemm.function_ != nullptr &&
-         zherk.function_ != nullptr && set_num_threads_.function_ != nullptr;
+void RequireSeatOfCallingThread() {
+  if (guards_held == 0) {
+    throw std::logic_error(
+        "A call into the linear algebra library on a thread that holds no LibraryCallGuard");
+  }
 }
 
-const LapackRoutines& LapackRoutines::Opened() {
-  static const LapackRoutines routines(LoadLibraryWithinBudget());
-  static const bool set_up = [] {
-    if (!routines.complete()) {
-      missing_notice.store(MissingNotice::kPending);
-      opening.store(Opening::kMissing);
-      return false;
-    }
-    // A library that the process had loaded before keeps its pool, but runs
-    // these decompositions in the calling thread all the same.
-    routines.set_num_threads_(1);
-    library_internals.table = LibraryBufferTable::Find(routines.handle_);
-    if (dlinfo(routines.handle_, RTLD_DI_TLS_MODID, &library_internals.storage_module) != 0) {
-      library_internals.storage_module = 0;
-    }
-    opening.store(Opening::kOpen);
-    return true;
-  }();
-  static_cast<void>(set_up);
-  return routines;
+bool OpenLapackLibrary() { return opening.get().Open(); }
+
+void HoldLibraryBackForFork() {
+  opening.get().HoldBack();
+  Seats().HoldBack();
 }
 
-bool OpenLapackLibrary() { return LapackRoutines::Opened().complete(); }
+void LetLibraryInAfterFork() {
+  Seats().LetIn();
+  opening.get().LetIn();
+}
+
+void LetThroughForkHolds(bool (*needed)()) { needed_by_forker.store(needed); }
 
 const char* LapackLibraryFile() { return TAVIRON_OPENBLAS_LIBRARY; }
 
 bool TakeLapackMissingNotice() {
-  MissingNotice pending = MissingNotice::kPending;
-  return missing_notice.compare_exchange_strong(pending, MissingNotice::kTaken);
+  const LibraryOpening::State state = opening.get().state();
+  if (state != LibraryOpening::State::kMissing && state != LibraryOpening::State::kCutOff) return false;
+  return !missing_told.exchange(true);
 }
 
 double LibraryRoomStillNeeded() {
-  switch (opening.load()) {
-    case Opening::kMissing:
+  switch (opening.get().state()) {
+    case LibraryOpening::State::kMissing:
+    case LibraryOpening::State::kCutOff:
       return 0;
-    case Opening::kNotYet:
+    case LibraryOpening::State::kNotYet:
+    case LibraryOpening::State::kUnderWay:
       return kLibraryOpening + kLibraryBuffer + kLibraryBufferMargin;
-    case Opening::kOpen:
+    case LibraryOpening::State::kOpen:
       break;
   }
   return Seats().buffers() == 0 ? kLibraryBuffer + kLibraryBufferMargin : 0;
@@ -245,9 +291,12 @@ double LibraryRoomStillNeeded() {
 double LibraryThreadStorageRoom() { return kLibraryThreadStorage; }
 
 LibraryCallGuard::LibraryCallGuard()
-    : routines_(LapackRoutines::Opened()),
-      outermost_(guards_held == 0), unwinding_(std::uncaught_exceptions()) {
-  if (outermost_) ticket_ = Seats().Enter(!thread_storage_held);
+    : outermost_(guards_held == 0), unwinding_(std::uncaught_exceptions()) {
+  if (outermost_) {
+    // The seats count the buffers that the library maps once it is open.
+    OpenLapackLibrary();
+    ticket_ = Seats().Enter(!thread_storage_held);
+  }
   thread_storage_held = thread_storage_held || ticket_.thread_claimed;
   ++guards_held;
 }

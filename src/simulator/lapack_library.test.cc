@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <functional>
+#include <stdexcept>
+
 #include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
@@ -39,6 +43,56 @@ TEST(LibraryCallGuardTest, AThreadsFirstGuardAllocatesItsStorageForTheLibrary) {
   EXPECT_EQ(before, nullptr);
   EXPECT_NE(with_guard, nullptr);
   EXPECT_EQ(nested, with_guard);
+}
+
+// A product of order one through `zgemm`.
+void MultiplyThrough(const LibraryRoutine<ZgemmFunction>& zgemm) {
+  const char no = 'N';
+  const LapackInt one = 1;
+  const std::complex<double> unit = 1.0, nothing = 0.0;
+  std::complex<double> c = 0.0;
+  zgemm(&no, &no, &one, &one, &one, &unit, &unit, &one, &unit, &one, &nothing, &c, &one, 1, 1);
+}
+
+// A call through routines kept past their guard, or made on another thread
+// than the guard's, holds no seat: the library could map a buffer without
+// room, or a fork copy the call inside. It compiles (a reference cannot be
+// held to its guard's life), and is refused every time it is made.
+TEST(LibraryCallGuardTest, ACallOnAThreadWithoutAGuardIsRefused) {
+  if (!OpenLapackLibrary()) GTEST_SKIP() << "the library is not installed";
+  const LapackRoutines& kept = []() -> const LapackRoutines& {
+    const LibraryCallGuard call;
+    return call.routines();
+  }();
+  EXPECT_THROW(MultiplyThrough(kept.zgemm), std::logic_error);
+  const auto& zgemm = []() -> const LibraryRoutine<ZgemmFunction>& {
+    const LibraryCallGuard call;
+    return call.routines().zgemm;
+  }();
+  EXPECT_THROW(MultiplyThrough(zgemm), std::logic_error);
+
+  const LibraryCallGuard call;
+  MultiplyThrough(call.routines().zgemm);
+  EXPECT_THROW(FinishedWithin("a call on another thread than the guard's",
+                              [&call] { MultiplyThrough(call.routines().zgemm); }),
+               std::logic_error);
+}
+
+// A guard that an exception leaves gives its seat back: a fork's wait for
+// the calls inside to leave (here the hold that a Python fork takes first,
+// which waits as the fork handlers do, without making this test program
+// fork with the library open) goes through after it.
+TEST(LibraryCallGuardTest, AGuardLeftByAnExceptionGivesItsSeatBack) {
+  const auto leave_by_exception = [] {
+    const LibraryCallGuard call;
+    throw std::runtime_error("the call failed");
+  };
+  EXPECT_THROW(FinishedWithin("a guard to be admitted", leave_by_exception), std::runtime_error);
+  EXPECT_THROW(leave_by_exception(), std::runtime_error);
+  FinishedWithin("a fork's wait after guards left by exceptions", [] {
+    HoldLibraryBackForFork();
+    LetLibraryInAfterFork();
+  });
 }
 
 }  // namespace

@@ -18,25 +18,25 @@ using Complex = std::complex<double>;
 // Runs a routine: a workspace query the first time this thread meets the
 // routine and shape, then the decomposition; both hold one seat.
 template <typename Call>
-bool RunWithQuery(DecompositionWorkspace& ws, char routine, lapack_int rows, lapack_int cols, Call&& call) {
+bool RunWithQuery(DecompositionWorkspace& ws, char routine, LapackInt rows, LapackInt cols, Call&& call) {
   const LibraryCallGuard seat;
   const LapackRoutines& library = seat.routines();
-  lapack_int info = 0;
-  lapack_int& lwork = ws.work_sizes.Of(routine, rows, cols)[0];
+  LapackInt info = 0;
+  LapackInt& lwork = ws.work_sizes.Of(routine, rows, cols)[0];
   if (lwork == 0) {
     Complex query = 0.0;
-    call(library, &query, lapack_int{-1}, info);
+    call(library, &query, LapackInt{-1}, info);
     if (info != 0) return false;
-    lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query.real()));
+    lwork = std::max<LapackInt>(1, static_cast<LapackInt>(query.real()));
   }
   GrowToAtLeast(ws.library.work, lwork);
-  call(library, ws.library.work.data(), static_cast<lapack_int>(ws.library.work.size()), info);
+  call(library, ws.library.work.data(), static_cast<LapackInt>(ws.library.work.size()), info);
   return info == 0;
 }
 
 // The sizes the two routines are called with.
 struct Shape {
-  lapack_int rows, cols, ldu, ldvt;
+  LapackInt rows, cols, ldu, ldvt;
   size_t mn, mx;
 };
 
@@ -49,10 +49,10 @@ Shape Prepare(const MatrixXcd& m, LibrarySvdStorage& ws, MatrixXcd& u, std::vect
   ResizeMatrix(vt, k, m.cols());
   s.resize(static_cast<size_t>(k));
   Shape shape;
-  shape.rows = static_cast<lapack_int>(m.rows());
-  shape.cols = static_cast<lapack_int>(m.cols());
-  shape.ldu = std::max<lapack_int>(1, shape.rows);
-  shape.ldvt = std::max<lapack_int>(1, static_cast<lapack_int>(k));
+  shape.rows = static_cast<LapackInt>(m.rows());
+  shape.cols = static_cast<LapackInt>(m.cols());
+  shape.ldu = std::max<LapackInt>(1, shape.rows);
+  shape.ldvt = std::max<LapackInt>(1, static_cast<LapackInt>(k));
   shape.mn = static_cast<size_t>(k);
   shape.mx = static_cast<size_t>(std::max(m.rows(), m.cols()));
   return shape;
@@ -68,7 +68,7 @@ bool DivideAndConquerSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& 
   GrowToAtLeast(ws.rwork, std::max(5 * d.mn * d.mn + 5 * d.mn, 2 * d.mx * d.mn + 2 * d.mn * d.mn + d.mn));
   GrowToAtLeast(ws.iwork, 8 * d.mn);
   const char jobz = 'S';
-  const auto call = [&](const LapackRoutines& library, Complex* work, lapack_int lwork, lapack_int& info) {
+  const auto call = [&](const LapackRoutines& library, Complex* work, LapackInt lwork, LapackInt& info) {
     library.zgesdd(&jobz, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,
                    vt.data(), &d.ldvt, work, &lwork, ws.rwork.data(), ws.iwork.data(), &info, 1);
   };
@@ -82,7 +82,7 @@ bool QrIterationSvd(const MatrixXcd& m, MatrixXcd& u, std::vector<double>& s, Ma
   const Shape d = Prepare(m, ws, u, s, vt);
   GrowToAtLeast(ws.rwork, 5 * d.mn);
   const char job = 'S';
-  const auto call = [&](const LapackRoutines& library, Complex* work, lapack_int lwork, lapack_int& info) {
+  const auto call = [&](const LapackRoutines& library, Complex* work, LapackInt lwork, LapackInt& info) {
     library.zgesvd(&job, &job, &d.rows, &d.cols, ws.a.data(), &d.ldu, s.data(), u.data(), &d.ldu,
                    vt.data(), &d.ldvt, work, &lwork, ws.rwork.data(), &info, 1, 1);
   };

@@ -13,12 +13,19 @@ const char* const kThreadBlockName = "The thread-local storage of the linear alg
 }  // namespace
 
 LibrarySeats::LibrarySeats(Sizes sizes, std::function<MemoryBudget()> room,
-                           std::function<int()> buffers, std::function<bool()> claim_thread_block)
+                           std::function<int()> buffers, std::function<bool()> claim_thread_block,
+                           std::function<bool()> needed_by_forker)
     : sizes_(sizes),
       room_(std::move(room)),
       mapped_(std::move(buffers)),
       claim_(std::move(claim_thread_block)),
+      needed_by_forker_(std::move(needed_by_forker)),
       taken_for_good_(mapped_()) {}
+
+bool LibrarySeats::HeldBack() const {
+  if (fork_holds_ > 0) return true;
+  return hook_holds_ > 0 && !(needed_by_forker_ && needed_by_forker_());
+}
 
 void LibrarySeats::RefreshBuffers() {
   if (inside_ >= buffers_) buffers_ = std::max(buffers_, mapped_() - taken_for_good_);
@@ -28,8 +35,10 @@ LibrarySeats::Ticket LibrarySeats::Enter(bool first_of_thread) {
   const double block = first_of_thread ? sizes_.thread_block : 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (fork_waiting_) {
+    if (HeldBack()) {
+      ++held_back_;
       left_.wait(lock);
+      --held_back_;
       continue;
     }
     RefreshBuffers();
@@ -76,10 +85,34 @@ int LibrarySeats::buffers() const {
   return std::max(buffers_, mapped_() - taken_for_good_);
 }
 
-void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
-  fork_waiting_ = true;
+bool LibrarySeats::holding_back() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return fork_holds_ + hook_holds_ > 0;
+}
+
+int LibrarySeats::held_back() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_back_;
+}
+
+void LibrarySeats::HoldBack() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++hook_holds_;
   left_.wait(lock, [this] { return inside_ == 0; });
-  fork_waiting_ = false;
+}
+
+void LibrarySeats::LetIn() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (hook_holds_ > 0) --hook_holds_;
+  }
+  left_.notify_all();
+}
+
+void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
+  ++fork_holds_;
+  left_.wait(lock, [this] { return inside_ == 0; });
+  --fork_holds_;
   // The calls held back wake to the mutex, which they get once the fork is
   // done.
   left_.notify_all();
@@ -90,6 +123,9 @@ void LibrarySeats::ForgetCallsOfParent() {
   buffers_ = 0;
   inside_ = 0;
   promised_ = 0;
+  fork_holds_ = 0;
+  hook_holds_ = 0;
+  held_back_ = 0;
 }
 
 }  // namespace taviron

@@ -52,14 +52,20 @@ class LibrarySeats {
   // says whether it did: a thread's first call then has it allocated right
   // after the room for it was found, instead of at its first use inside the
   // library.
+  // `needed_by_forker`, when given, says whether the calling thread holds
+  // what a forking thread takes back before it forks (the interpreter lock):
+  // HoldBack lets such a thread's calls in, since holding them back would
+  // leave both threads waiting for ever, and waits for them as for any call
+  // inside.
   LibrarySeats(Sizes sizes, std::function<MemoryBudget()> room, std::function<int()> buffers,
-               std::function<bool()> claim_thread_block = {});
+               std::function<bool()> claim_thread_block = {},
+               std::function<bool()> needed_by_forker = {});
   LibrarySeats(const LibrarySeats&) = delete;
   LibrarySeats& operator=(const LibrarySeats&) = delete;
 
   // Admits a call, waiting while it cannot enter and other calls are
-  // inside, and while a fork waits for the calls inside to leave. first_of_thread: the calling thread has never called the
-  // library. Throws MemoryBudgetError "The buffer of the linear algebra
+  // inside, and while a fork holds new calls back. first_of_thread: the
+  // calling thread has never called the library. Throws MemoryBudgetError "The buffer of the linear algebra
   // library needs ..." when no call is inside to wait for, or "The
   // thread-local storage of the linear algebra library needs ..." when a
   // thread's first call finds no room for that storage. The calling thread
@@ -67,14 +73,28 @@ class LibrarySeats {
   Ticket Enter(bool first_of_thread);
   void Leave(const Ticket& ticket);
 
+  // Before a fork, from a step that may wait without blocking others (a
+  // hook of Python's fork that lets the interpreter lock go): holds new
+  // calls back until LetIn, but those of threads that the forking thread
+  // needs (`needed_by_forker`), and waits until no call is inside. The fork
+  // handlers then find none inside. Each HoldBack is followed by one LetIn
+  // in the process that called it; a child starts without holds.
+  void HoldBack();
+  void LetIn();
+
   int inside() const;
   // The buffers free for calls: those mapped, less the library's own.
   int buffers() const;
+  // Whether new calls are held back now, and how many wait for that.
+  bool holding_back() const;
+  int held_back() const;
 
  private:
   // Mutex held: reads the table again when the calls inside have caught up
   // with the free buffers known.
   void RefreshBuffers();
+  // Mutex held: whether a fork holds the calling thread's new call back.
+  bool HeldBack() const;
   // Before a fork, mutex held: holds new calls back and waits until no
   // call is inside the library, whose lock of its buffer table a child
   // would otherwise inherit held by a thread that the child does not have.
@@ -87,13 +107,16 @@ class LibrarySeats {
   const std::function<MemoryBudget()> room_;
   const std::function<int()> mapped_;
   const std::function<bool()> claim_;
+  const std::function<bool()> needed_by_forker_;
   mutable std::mutex mutex_;
   std::condition_variable left_;  // a call left
   int taken_for_good_;            // buffers mapped but never free for a call
   int buffers_ = 0;               // free for calls, as last read
   int inside_ = 0;
-  double promised_ = 0;       // thread storage counted for calls inside
-  bool fork_waiting_ = false;  // a fork waits for the calls inside to leave
+  double promised_ = 0;  // thread storage counted for calls inside
+  int fork_holds_ = 0;   // forks whose handlers hold every new call back
+  int hook_holds_ = 0;   // forks whose hooks hold new calls back (HoldBack)
+  int held_back_ = 0;    // calls waiting for either
   ForkLockRegistration fork_registration_{
       mutex_,
       &left_,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <new>
@@ -355,6 +356,97 @@ TEST(LibrarySeatsTest, AForkHoldsNewCallsBackUntilTheCallsInsideLeave) {
   }
   stop = true;
   callers.Join();
+}
+
+// A call that arrives while a fork waits for the calls inside enters only
+// after the fork, whether the fork handlers wait (a fork from native code)
+// or a step before them does (the hook of Python's fork, HoldBack): the
+// child finds the late call outside, and the call enters once the fork is
+// done.
+TEST(LibrarySeatsTest, ACallArrivingWhileAForkWaitsEntersOnlyAfterTheFork) {
+  // Forks; returns whether the late call had entered when the fork came.
+  using Fork = std::function<bool(LibrarySeats&, const std::atomic<bool>& late_entered)>;
+  const struct {
+    const char* way;
+    Fork fork;
+  } ways[] = {
+      {"the fork handlers wait",
+       [](LibrarySeats&, const std::atomic<bool>& late_entered) {
+         return ExitStatusOfForkedChild([&late_entered] { return late_entered ? 1 : 0; },
+                                        kLongestWait) != 0;
+       }},
+      {"a hook waits before the fork",
+       [](LibrarySeats& seats, const std::atomic<bool>& late_entered) {
+         seats.HoldBack();
+         const bool entered = late_entered;  // the fork would come here
+         seats.LetIn();
+         return entered;
+       }},
+  };
+  for (const auto& way : ways) {
+    FreeBuffers two(2, 10 * kMiB);
+    LibrarySeats& seats = two.seats;
+    const LibrarySeats::Ticket inside = Enter(seats, false);
+    std::atomic<bool> late_entered{false};
+    std::future<bool> fork = std::async(std::launch::async, [&] { return way.fork(seats, late_entered); });
+    FinishedWithin("the fork to hold new calls back", [&seats] {
+      while (!seats.holding_back()) std::this_thread::yield();
+    });
+    BoundedThreads late("the late call to enter after the fork");
+    late.Start([&seats, &late_entered] {
+      const LibrarySeats::Ticket ticket = seats.Enter(false);
+      late_entered = true;
+      seats.Leave(ticket);
+    });
+    FinishedWithin("the late call to wait, or enter", [&seats, &late_entered] {
+      while (seats.held_back() == 0 && !late_entered) std::this_thread::yield();
+    });
+    seats.Leave(inside);
+    const bool entered_before_fork = FinishedWithin("the fork", [&fork] { return fork.get(); });
+    late.Join();
+    EXPECT_FALSE(entered_before_fork) << way.way;
+    EXPECT_TRUE(late_entered) << way.way;
+    EXPECT_EQ(seats.inside(), 0) << way.way;
+  }
+}
+
+// A hook's hold lets in the calls of a thread that the forking thread
+// needs (one holding the interpreter lock, which the forking thread takes
+// back before it forks), which would otherwise wait for the fork while the
+// fork waited for it, and waits for them as for any call inside; the calls
+// of other threads wait for the fork.
+TEST(LibrarySeatsTest, AHooksHoldLetsInTheCallsOfAThreadTheForkingThreadNeeds) {
+  FakeLibrary library(1, 1e12);
+  for (int i = 0; i < 2; ++i) library.MapOne();
+  static thread_local bool needed = false;
+  LibrarySeats seats(
+      kSizes, [&library] { return library.Room(); }, [&library] { return library.Mapped(); }, {},
+      [] { return needed; });
+  const LibrarySeats::Ticket inside = Enter(seats, false);
+  std::future<void> hold = std::async(std::launch::async, [&seats] { seats.HoldBack(); });
+  FinishedWithin("the hook to hold new calls back", [&seats] {
+    while (!seats.holding_back()) std::this_thread::yield();
+  });
+  std::atomic<bool> other_entered{false};
+  BoundedThreads other("a call of another thread to enter after the fork");
+  other.Start([&seats, &other_entered] {
+    const LibrarySeats::Ticket ticket = seats.Enter(false);
+    other_entered = true;
+    seats.Leave(ticket);
+  });
+  const LibrarySeats::Ticket needed_call = FinishedWithin("the needed thread's call", [&seats] {
+    needed = true;
+    return seats.Enter(false);
+  });
+  EXPECT_EQ(seats.inside(), 2);
+  seats.Leave(inside);
+  EXPECT_NE(hold.wait_for(std::chrono::milliseconds(50)), std::future_status::ready);
+  seats.Leave(needed_call);
+  FinishedWithin("the hook's hold", [&hold] { hold.get(); });
+  EXPECT_FALSE(other_entered);
+  seats.LetIn();
+  other.Join();
+  EXPECT_TRUE(other_entered);
 }
 
 }  // namespace

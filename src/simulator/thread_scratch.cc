@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <array>
+#include <atomic>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -18,15 +19,29 @@ using Shelf = std::array<std::unique_ptr<Item>, static_cast<size_t>(ScratchKind:
 void DeleteShelf(void* shelf) { delete static_cast<Shelf*>(shelf); }
 
 // The key under which each thread keeps its shelf: the thread library runs
-// DeleteShelf on a thread's shelf when the thread ends. Made at the first
-// use; a failure to make it is retried by the next.
-pthread_key_t ShelfKey() {
-  static const pthread_key_t key = [] {
-    pthread_key_t made;
-    if (pthread_key_create(&made, &DeleteShelf) != 0) throw std::bad_alloc();
-    return made;
-  }();
+// DeleteShelf on a thread's shelf when the thread ends. Made as the code
+// loads, so that no fork catches it half made; should that fail (the
+// process has used up its keys), each use tries again, and the key that is
+// made first is kept.
+constexpr long kNoKey = -1;
+std::atomic<long> shelf_key{kNoKey};
+
+long TryToMakeShelfKey() {
+  long key = shelf_key.load();
+  if (key != kNoKey) return key;
+  pthread_key_t made;
+  if (pthread_key_create(&made, &DeleteShelf) != 0) return kNoKey;
+  if (shelf_key.compare_exchange_strong(key, static_cast<long>(made))) return static_cast<long>(made);
+  pthread_key_delete(made);  // another thread's key came first
   return key;
+}
+
+const bool shelf_key_tried_at_load = TryToMakeShelfKey() != kNoKey;
+
+pthread_key_t ShelfKey() {
+  const long key = TryToMakeShelfKey();
+  if (key == kNoKey) throw std::bad_alloc();
+  return static_cast<pthread_key_t>(key);
 }
 
 Shelf* ThreadShelf(bool make) {

@@ -1,0 +1,181 @@
+#include "simulator/library_opening.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "foundation/testing/forked_child.h"
+#include "simulator/testing/bounded_wait.h"
+
+namespace taviron {
+
+namespace {
+
+using State = LibraryOpening::State;
+
+enum Step { kReserve, kLoad, kSetUp, kNoStep };
+const char* const kStepNames[] = {"reserve", "load", "set up", "none"};
+
+// The steps of a library, counted in each process. The step `stop_in` stops,
+// in the process that made the steps, until `go`; the test forks meanwhile.
+struct FakeSteps {
+  explicit FakeSteps(Step stop) : stop_in(stop) {}
+
+  void Take(Step step) {
+    ++calls[step];
+    if (step != stop_in || getpid() != owner) return;
+    stopped = true;
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  LibraryOpening::Steps steps() {
+    return {[this] { Take(kReserve); },
+            [this] {
+              Take(kLoad);
+              return static_cast<void*>(&library);
+            },
+            [this](void* handle) {
+              Take(kSetUp);
+              set_up_handle = handle;
+              return true;
+            }};
+  }
+
+  const Step stop_in;
+  const pid_t owner = getpid();
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> go{false};
+  std::array<std::atomic<int>, 3> calls{};
+  int library = 0;  // its address is the handle that load gives
+  void* set_up_handle = nullptr;
+};
+
+// A thread opens the library and stops in one of its steps; a child forked
+// then never waits for that thread, which it does not have: caught before
+// loading, it opens the library itself; caught loading, it never calls the
+// library (cut off); caught setting up, it sets up the library that the
+// parent loaded.
+TEST(LibraryOpeningTest, AChildForkedAtAnyStepOfTheOpeningNeverWaitsForIt) {
+  const struct {
+    Step caught_in;
+    bool child_open;
+    State child_state;
+    std::array<int, 3> child_calls;  // reserve, load, set up
+  } cases[] = {
+      {kReserve, true, State::kOpen, {1, 1, 1}},
+      {kLoad, false, State::kCutOff, {0, 0, 0}},
+      {kSetUp, true, State::kOpen, {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    const char* const name = kStepNames[c.caught_in];
+    FakeSteps fake(c.caught_in);
+    LibraryOpening opening(fake.steps());
+    BoundedThreads opener("the opening to end once let go");
+    opener.Start([&opening] { EXPECT_TRUE(opening.Open()); });
+    FinishedWithin("the opening to reach its step", [&fake] {
+      while (!fake.stopped) std::this_thread::yield();
+    });
+    EXPECT_EQ(opening.state(), State::kUnderWay) << name;
+    const int status = ExitStatusOfForkedChild(
+        [&] {
+          for (std::atomic<int>& count : fake.calls) count = 0;
+          const bool open = opening.Open();
+          const bool handle_kept = !open || (opening.handle() == &fake.library &&
+                                              fake.set_up_handle == &fake.library);
+          const std::array<int, 3> calls{fake.calls[0], fake.calls[1], fake.calls[2]};
+          return open == c.child_open && opening.state() == c.child_state && handle_kept &&
+                         calls == c.child_calls
+                     ? 0
+                     : 1;
+        },
+        kLongestWait);
+    fake.go = true;
+    opener.Join();
+    EXPECT_EQ(status, 0) << "caught in " << name << " (-1: the child waited)";
+    EXPECT_EQ(opening.state(), State::kOpen) << name;
+  }
+}
+
+// A fork's hold waits for the opening under way, and holds new openings
+// back until it ends, but those of a thread that the forking thread needs.
+TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
+  FakeSteps under_way(kLoad);
+  LibraryOpening opening(under_way.steps());
+  BoundedThreads opener("the opening to end once let go");
+  opener.Start([&opening] { EXPECT_TRUE(opening.Open()); });
+  FinishedWithin("the opening to reach its loading", [&under_way] {
+    while (!under_way.stopped) std::this_thread::yield();
+  });
+  std::future<bool> hold = std::async(std::launch::async, [&opening, &under_way] {
+    opening.HoldBack();
+    const bool waited = under_way.calls[kSetUp] == 1;  // the fork would come here
+    opening.LetIn();
+    return waited;
+  });
+  hold.wait_for(std::chrono::milliseconds(200));  // a hold that does not wait ends meanwhile
+  under_way.go = true;
+  EXPECT_TRUE(FinishedWithin("the hold to end", [&hold] { return hold.get(); }));
+  opener.Join();
+
+  static thread_local bool needed = false;
+  FakeSteps held(kNoStep);
+  LibraryOpening later(held.steps(), [] { return needed; });
+  later.HoldBack();
+  std::future<bool> open = std::async(std::launch::async, [&later] { return later.Open(); });
+  open.wait_for(std::chrono::milliseconds(200));  // an opening not held back starts meanwhile
+  EXPECT_EQ(held.calls[kReserve], 0);
+  EXPECT_EQ(later.state(), State::kNotYet);
+  // A thread that the forking thread needs (one holding the interpreter
+  // lock, which the forking thread takes back before it forks) opens it all
+  // the same: held back, it would wait for the fork while the fork waited
+  // for it.
+  EXPECT_TRUE(FinishedWithin("the needed thread's opening", [&later] {
+    needed = true;
+    return later.Open();
+  }));
+  later.LetIn();
+  EXPECT_TRUE(FinishedWithin("the opening let in", [&open] { return open.get(); }));
+  EXPECT_EQ(held.calls[kReserve], 1);
+}
+
+// Threads that need the library at once open it once. An opening refused
+// for now (no room) is tried again by the next; a library that cannot be
+// found is missing for good.
+TEST(LibraryOpeningTest, OpensOnceAndTriesARefusedOpeningAgain) {
+  FakeSteps fake(kNoStep);
+  LibraryOpening opening(fake.steps());
+  BoundedThreads threads("eight threads to open the library");
+  for (int i = 0; i < 8; ++i) threads.Start([&opening] { EXPECT_TRUE(opening.Open()); });
+  threads.Join();
+  EXPECT_EQ(fake.calls[kLoad], 1);
+  EXPECT_EQ(fake.calls[kSetUp], 1);
+
+  int reserves = 0;
+  int loads = 0;
+  LibraryOpening refused_once({[&reserves] {
+                                 if (++reserves == 1) throw std::runtime_error("no room");
+                               },
+                               [&loads] {
+                                 ++loads;
+                                 return nullptr;
+                               },
+                               [](void*) { return true; }});
+  EXPECT_THROW(refused_once.Open(), std::runtime_error);
+  EXPECT_EQ(refused_once.state(), State::kNotYet);
+  EXPECT_FALSE(refused_once.Open());
+  EXPECT_EQ(refused_once.state(), State::kMissing);
+  EXPECT_FALSE(refused_once.Open());
+  EXPECT_EQ(reserves, 2);
+  EXPECT_EQ(loads, 1);
+}
+
+}  // namespace
+
+}  // namespace taviron
