@@ -16,6 +16,17 @@ build="$root/build/thread-sanitize"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAVIRON_TSAN=ON >/dev/null
 cmake --build "$build" --target execution_tests simulator_tests -j "$(nproc 2>/dev/null || echo 2)"
 export TSAN_OPTIONS="halt_on_error=1"
-"$build/execution_tests" --gtest_filter='BackendTest.*:RunPathsTest.*:JobMonitorTest.*:JobTest.*'
-"$build/simulator_tests" \
+# The programs run outside CTest, so each gets CTest's bound against a hang
+# of the slowest build: 30 minutes, far above an honest run, named before CI
+# stops the run.
+bounded() {
+  local status=0
+  timeout --kill-after=30 1800 "$@" || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "waited 1800 s for $(basename "$1") to end; gave up" >&2
+  fi
+  return "$status"
+}
+bounded "$build/execution_tests" --gtest_filter='BackendTest.*:RunPathsTest.*:JobMonitorTest.*:JobTest.*'
+bounded "$build/simulator_tests" \
   --gtest_filter='ShotThreadPoolTest.*:RunShotsTest.*:LibraryOpeningTest.*:LibrarySeatsTest.*:LibraryCallGuardTest.*:-ShotThreadPoolTest.AForkedChildStartsAPoolOfItsOwn'
