@@ -11,7 +11,7 @@ The class comes by name; its constructor's arguments come from the signature of 
 (SAMPLES), and the class it is paired with as a second base is the next class of the module's
 namespace, so that a class added later is swept as it is. The kinds of failure are those of
 allocation_failure_hooks.py: "native" ends when a trial makes fewer allocations than n,
-"python" when the allocation that a trial left to come fails after it (in PROBE).
+"python" when the allocation that a trial left to come fails after it (in probe).
 """
 
 import gc
@@ -145,9 +145,13 @@ def outcome(step):
 
 
 def probe():
-    """Whether the armed Python allocation is still to come: it fails here."""
+    """Whether the armed Python allocation is still to come: it fails here, within the next
+    LIMIT allocations. One allocation would not do: a trial may make fewer allocations than the
+    trial before it (a cache that an earlier trial filled), so that the armed one lies further on
+    than the first allocation after the trial."""
     try:
-        bytearray(64)
+        for _ in range(LIMIT):
+            bytearray(1)
         return False
     except MemoryError:
         return True
