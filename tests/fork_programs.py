@@ -36,7 +36,15 @@ import textwrap
 
 from hang_guard import SLOWDOWN
 
-COMMON = textwrap.dedent("""
+
+def program_text(text):
+    """`text` dedented, with the tests' folder in place of TESTS and the build's slowdown in place
+    of SLOWDOWN."""
+    folder = repr(os.path.dirname(os.path.abspath(__file__)))
+    return textwrap.dedent(text).replace("TESTS", folder).replace("SLOWDOWN", str(SLOWDOWN))
+
+
+COMMON = program_text("""
     import os, sys, threading, time, warnings
     import TavironLib as tl
     # Forking with threads running is what these programs test (Python 3.12
@@ -89,8 +97,7 @@ COMMON = textwrap.dedent("""
     def bell_counts_ok(job, shots):
         counts = job.result().get_counts()
         return set(counts) <= {"00", "11"} and sum(counts.values()) == shots
-""").replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__)))).replace(
-    "SLOWDOWN", str(SLOWDOWN))
+""")
 
 FORK_PROGRAM = COMMON + textwrap.dedent("""
     case = sys.argv[1]
@@ -204,7 +211,7 @@ POOL_PROGRAM = COMMON + textwrap.dedent("""
         say("parent done")
 """)
 
-FIRST_OPENING_COMMON = textwrap.dedent("""
+FIRST_OPENING_COMMON = program_text("""
     import faulthandler, multiprocessing, os, sys, threading, time, warnings
     import TavironLib as tl
     warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
@@ -218,8 +225,7 @@ FIRST_OPENING_COMMON = textwrap.dedent("""
     def shots_counted(layers):
         qc = ry_cx_brickwork(10, layers)
         return sum(tl.BackendV2().run(qc, shots=1, mode="sync").result().get_counts().values())
-""").replace("TESTS", repr(os.path.dirname(os.path.abspath(__file__)))).replace(
-    "SLOWDOWN", str(SLOWDOWN))
+""")
 
 # The child shows where its threads wait should it hang; the parent gives it 120 s (times the
 # build's slowdown, as every bound below: tests/hang_guard.py).
