@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
@@ -290,24 +291,60 @@ except MemoryError:
   EXPECT_EQ(called["raised"].cast<std::string>(), "MemoryError");
 }
 
+// An object whose destruction records whether the library's cache still
+// had the entry of the class being watched.
+struct Watched {
+  static inline PyTypeObject* watched_class = nullptr;
+  static inline int destroyed = 0;
+  static inline int destroyed_with_entry = 0;
+
+  ~Watched() {
+    if (watched_class == nullptr) return;
+    ++destroyed;
+    destroyed_with_entry += HasRegisteredBasesCached(watched_class) ? 1 : 0;
+  }
+};
+
 TEST(SafeStepsTest, AClassDerivedInPythonHasItsCacheEntryForItsLifeOnly) {
   py::module_ module = ProbeModule<4>("cached");
+  ModuleClass<py::class_<Watched>>(module, "Watched").def(py::init<>());
+  module.def("entry_kept", [] { return HasRegisteredBasesCached(Watched::watched_class); });
   MakeModuleSafe(module);
   py::dict scope = RunWith(module, R"(
+import gc
+
 class Derived(m.First, m.Second):
     def __init__(self):
         m.First.__init__(self)
         m.Second.__init__(self)
 
 made = Derived()
+
+gc.disable()
+kept = []
+class Holding(m.Watched):
+    def __del__(self):
+        kept.append(m.entry_kept())
+
+Holding.objects = [Holding(), Holding()]
 )");
   auto* const derived = reinterpret_cast<PyTypeObject*>(scope["Derived"].ptr());
   const std::vector<detail::type_info*>& bases = detail::all_type_info(derived);
   ASSERT_EQ(bases.size(), 2U);
   EXPECT_EQ(bases[0]->type, ClassOf(module, "First"));
   EXPECT_EQ(bases[1]->type, ClassOf(module, "Second"));
-  py::exec("del made, Derived\nimport gc\ngc.collect()", scope);
+  py::exec("del made, Derived\ngc.collect()", scope);
   EXPECT_FALSE(HasRegisteredBasesCached(derived));
+  // A class collected with the objects it holds keeps its entry after the
+  // collection called the weak references' callbacks, as the objects are
+  // finalized (__del__) and deallocated, which reads it.
+  Watched::watched_class = reinterpret_cast<PyTypeObject*>(scope["Holding"].ptr());
+  py::exec("del Holding\ngc.collect()\ngc.enable()", scope);
+  EXPECT_EQ(py::repr(scope["kept"]).cast<std::string>(), "[True, True]");
+  EXPECT_EQ(Watched::destroyed, 2);
+  EXPECT_EQ(Watched::destroyed_with_entry, 2);
+  EXPECT_FALSE(HasRegisteredBasesCached(Watched::watched_class));
+  Watched::watched_class = nullptr;
 }
 
 struct PeerClass {};
