@@ -2,11 +2,12 @@
 module fail in turn, in this interpreter: every trial ends in its outcome (the object, or the
 TypeError of a class that has no constructor or whose __init__ skips its base's) or in
 MemoryError, never in the end of the process or another error, and a class made in a trial
-constructs afterwards as it did before; classes collected together with the objects they hold
-leave nothing behind. Run by test_out_of_memory_calls.py in a child interpreter per class, with
-allocation_failure.so preloaded; prints a line before each trial (the case, the kind and n), so
-that a child that ends names where, and a last line of JSON: the trials made and how many met a
-failure they refused.
+constructs afterwards as it did before. Classes are derived through type() and through
+metaclasses combined with abc.ABCMeta (either order) and type.__new__; classes collected
+together with the objects they hold leave nothing behind. Run by test_out_of_memory_calls.py in
+a child interpreter per class, with allocation_failure.so preloaded; prints a line before each
+trial (the case, the kind and n), so that a child that ends names where, and a last line of
+JSON: the trials made and how many met a failure they refused.
 
 The class comes by name; its constructor's arguments come from the signature of its __init__
 (SAMPLES), and the class it is paired with as a second base is the next class of the module's
@@ -15,6 +16,8 @@ allocation_failure_hooks.py: "native" ends when a trial makes fewer allocations 
 "python" when the allocation that a trial left to come fails after it (in probe).
 """
 
+import abc
+import functools
 import gc
 import json
 import re
@@ -70,7 +73,7 @@ class Case:
     `armed` calls no Python function of its own: CPython 3.11 drops the exception that leaves a
     frame when it cannot allocate the frame object of the frame's caller, and the call then
     ends in SystemError. The frame object of `sweep`, which calls `armed`, is made before
-    arming."""
+    arming; an `armed` that calls one (a metaclass's __new__) makes its own first."""
 
     def __init__(self, armed, setup=lambda: None, again=None, allocates=True,
                  after=lambda state, error: None):
@@ -87,6 +90,17 @@ def cases(cls, args, partner):
         afterwards an object of the same class again."""
         def armed(_, made):
             made[0] = type("Derived", bases, attributes) if bases else cls
+            made[0](*args)
+        return Case(armed, again=lambda made: made[0](*args))
+
+    def construction_by(make):
+        """Making a class derived from the class by `make` (a metaclass, or type.__new__ on the
+        module's metaclass), whose __new__ may be a Python function (abc.ABCMeta's), and an
+        object of it. The frame object of `armed` is made first: an exception that leaves a
+        Python function called from it then needs no allocation (Case)."""
+        def armed(_, made):
+            sys._getframe()
+            made[0] = make("Derived", (cls,), {})
             made[0](*args)
         return Case(armed, again=lambda made: made[0](*args))
 
@@ -177,6 +191,11 @@ def cases(cls, args, partner):
         "derived class dropped": Case(drop_class, setup=derived_and_its_object),
         "derived classes collected with their objects": Case(
             collect, setup=classes_holding_their_objects, after=all_gone),
+        "derived through abc.ABCMeta after the module's metaclass": construction_by(
+            type("AbcAfter", (type(cls), abc.ABCMeta), {})),
+        "derived through abc.ABCMeta before the module's metaclass": construction_by(
+            type("AbcBefore", (abc.ABCMeta, type(cls)), {})),
+        "derived through type.__new__": construction_by(functools.partial(type.__new__, type(cls))),
     }
 
 

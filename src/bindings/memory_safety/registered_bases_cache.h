@@ -21,11 +21,12 @@ namespace taviron::python {
 // gone, and each deallocation makes it again.
 //
 // CacheRegisteredBases makes the entry of `type`, a class derived in Python
-// from classes of the module, as the class is made (module_metaclass.h),
-// before the library looks the type up. The entry lives as long as the
-// class: a capsule that the class holds drops it as the class is
-// deallocated, which comes after every instance's deallocation, since each
-// instance holds its class. The
+// from classes of the module, before the library looks the type up: as the
+// module's metaclass initialises the class, and at the latest as the
+// class's first instance is allocated (module_metaclass.h,
+// safe_instances.h). The entry lives as long as the class: a capsule that
+// the class holds drops it as the class is deallocated, which comes after
+// every instance's deallocation, since each instance holds its class. The
 // capsule is made first; a failure leaves neither behind. Returns true, or
 // false with the Python error raised (MemoryError). A type that has its
 // entry keeps it. Called with the interpreter lock held.

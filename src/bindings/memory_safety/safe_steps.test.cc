@@ -311,7 +311,7 @@ TEST(SafeStepsTest, AClassDerivedInPythonHasItsCacheEntryForItsLifeOnly) {
   module.def("entry_kept", [] { return HasRegisteredBasesCached(Watched::watched_class); });
   MakeModuleSafe(module);
   py::dict scope = RunWith(module, R"(
-import gc
+import abc, gc
 
 class Derived(m.First, m.Second):
     def __init__(self):
@@ -319,6 +319,14 @@ class Derived(m.First, m.Second):
         m.Second.__init__(self)
 
 made = Derived()
+
+class Meta(abc.ABCMeta, type(m.First)):
+    pass
+
+class Abstract(m.First, metaclass=Meta):
+    pass
+
+Made = type.__new__(type(m.First), "Made", (m.First,), {})
 
 gc.disable()
 kept = []
@@ -333,6 +341,14 @@ Holding.objects = [Holding(), Holding()]
   ASSERT_EQ(bases.size(), 2U);
   EXPECT_EQ(bases[0]->type, ClassOf(module, "First"));
   EXPECT_EQ(bases[1]->type, ClassOf(module, "Second"));
+  // Made as the metaclass initialised the class, through another
+  // metaclass's __new__ too; or, without that step, as its first instance
+  // is allocated.
+  EXPECT_TRUE(HasRegisteredBasesCached(reinterpret_cast<PyTypeObject*>(scope["Abstract"].ptr())));
+  auto* const made = reinterpret_cast<PyTypeObject*>(scope["Made"].ptr());
+  EXPECT_FALSE(HasRegisteredBasesCached(made));
+  py::exec("Made()", scope);
+  EXPECT_TRUE(HasRegisteredBasesCached(made));
   py::exec("del made, Derived\ngc.collect()", scope);
   EXPECT_FALSE(HasRegisteredBasesCached(derived));
   // A class collected with the objects it holds keeps its entry after the

@@ -1,0 +1,202 @@
+"""Classes derived in Python from the module's classes, made in every way Python makes a class:
+through a metaclass combined with abc.ABCMeta in either order, a metaclass whose __new__ calls
+type.__new__ or super().__new__, type.__new__ itself, types.new_class, the metaclass's call,
+with typing.Generic, __init_subclass__ and __set_name__."""
+
+import abc
+import types
+import typing
+
+import pytest
+
+import TavironLib as tl
+
+# A class of each kind, the arguments of its constructor and a use of a made object through a
+# method of the class itself.
+BASES = {
+    "QuantumCircuit": ((2, 2), lambda o: tl.QuantumCircuit.size(o) == 0),
+    "QuantumRegister": ((2, "r"), lambda o: tl.QuantumRegister.size(o) == 2),
+    "XGate": ((), lambda o: tl.XGate.c_if(o, 0, 1) is None),
+}
+
+
+class Plain:
+    """A class unrelated to the module, registered with an ABC."""
+
+
+def abstract_pair(base, metaclass):
+    """An abstract class over `base` of `metaclass`, and a concrete class derived from it."""
+    class Abstract(base, metaclass=metaclass):
+        @abc.abstractmethod
+        def build(self): ...
+
+    class Concrete(Abstract):
+        def build(self):
+            return 1
+
+    return Abstract, Concrete
+
+
+def abc_after(base):
+    class Meta(type(base), abc.ABCMeta):
+        pass
+    return abstract_pair(base, Meta)
+
+
+def abc_before(base):
+    class Meta(abc.ABCMeta, type(base)):
+        pass
+    return abstract_pair(base, Meta)
+
+
+ABC_FORMS = {"abc.ABCMeta after the module's metaclass": abc_after,
+             "abc.ABCMeta before the module's metaclass": abc_before}
+
+
+@pytest.mark.parametrize("form", ABC_FORMS)
+@pytest.mark.parametrize("name", BASES)
+def test_an_abstract_base_class_over_a_module_class(name, form):
+    """The usual recipe of an abstract base class over an extension class, with the metaclasses in
+    either order: the ABC's checks, registry and abstract methods are Python's; the abstract class
+    makes instances as the module's classes always did (their __new__ does not check abstract
+    methods)."""
+    base = getattr(tl, name)
+    args, use = BASES[name]
+    Abstract, Concrete = ABC_FORMS[form](base)
+    made = Concrete(*args)
+    assert use(made) and made.build() == 1
+    assert isinstance(made, Abstract) and isinstance(made, base)
+    assert issubclass(Concrete, Abstract) and issubclass(Concrete, base)
+    assert Abstract.__abstractmethods__ == frozenset({"build"})
+    assert Concrete.__abstractmethods__ == frozenset()
+    assert use(Abstract(*args))
+    assert Abstract.register(Plain) is Plain
+    assert issubclass(Plain, Abstract) and isinstance(Plain(), Abstract)
+    assert not issubclass(Plain, base) and not issubclass(Plain, Concrete)
+    assert Plain in {ref() for ref in abc._get_dump(Abstract)[0]}
+
+
+def through_type_new_in_metaclass(base):
+    class Meta(type(base)):
+        def __new__(mcls, name, bases, namespace):
+            return type.__new__(mcls, name, bases, namespace)
+
+    class Derived(base, metaclass=Meta):
+        pass
+    return Derived
+
+
+def through_super_new_in_metaclass(base):
+    class Meta(type(base)):
+        def __new__(mcls, name, bases, namespace, **keywords):
+            return super().__new__(mcls, name, bases, namespace, **keywords)
+
+    class Derived(base, metaclass=Meta):
+        pass
+    return Derived
+
+
+def through_metaclass_init_of_its_own(base):
+    class Meta(type(base)):
+        def __init__(cls, name, bases, namespace):
+            pass  # not the base's
+
+    class Derived(base, metaclass=Meta):
+        pass
+    return Derived
+
+
+def with_generic(base):
+    args, use = BASES[base.__name__]
+    parameter = typing.TypeVar("parameter")
+
+    class Derived(base, typing.Generic[parameter]):
+        pass
+    assert Derived.__parameters__ == (parameter,)
+    made = Derived[int](*args)
+    assert use(made) and made.__orig_class__ == Derived[int]
+    return Derived
+
+
+def with_init_subclass_keywords(base):
+    class Tagged(base):
+        def __init_subclass__(cls, /, tag, **keywords):
+            super().__init_subclass__(**keywords)
+            cls.tag = tag
+
+    class Derived(Tagged, tag="t"):
+        pass
+    assert Derived.tag == "t"
+    return Derived
+
+
+def with_instance_made_in_init_subclass(base):
+    """__init_subclass__ runs within type.__new__, before the class is initialised."""
+    args, use = BASES[base.__name__]
+
+    class Eager(base):
+        def __init_subclass__(cls, **keywords):
+            super().__init_subclass__(**keywords)
+            assert use(cls(*args))
+
+    class Derived(Eager):
+        pass
+    return Derived
+
+
+def with_set_name(base):
+    args, use = BASES[base.__name__]
+
+    class Field:
+        def __set_name__(self, owner, name):
+            self.owner, self.name = owner, name
+            assert use(owner(*args))  # the class, still within type.__new__
+
+    class Derived(base):
+        field = Field()
+    assert Derived.field.owner is Derived and Derived.field.name == "field"
+    return Derived
+
+
+def registered_with_abc(base):
+    class Interface(abc.ABC):
+        pass
+
+    class Derived(base):
+        pass
+    Interface.register(base)
+    assert issubclass(Derived, Interface) and issubclass(base, Interface)
+    assert not issubclass(Plain, Interface)
+    return Derived
+
+
+FORMS = {
+    "a metaclass whose __new__ calls type.__new__": through_type_new_in_metaclass,
+    "type.__new__ on the module's metaclass":
+        lambda base: type.__new__(type(base), "Derived", (base,), {}),
+    "a metaclass whose __new__ calls super().__new__": through_super_new_in_metaclass,
+    "a metaclass whose __init__ does not call its base's": through_metaclass_init_of_its_own,
+    "types.new_class": lambda base: types.new_class("Derived", (base,), {}),
+    "the metaclass called with three arguments":
+        lambda base: type(base)("Derived", (base,), {"extra": 1}),
+    "typing.Generic mixed in": with_generic,
+    "__init_subclass__ with a class keyword": with_init_subclass_keywords,
+    "__init_subclass__ making an instance": with_instance_made_in_init_subclass,
+    "__set_name__ making an instance of its owner": with_set_name,
+    "registered with abc.ABC": registered_with_abc,
+}
+
+
+@pytest.mark.parametrize("form", FORMS)
+@pytest.mark.parametrize("name", BASES)
+def test_a_class_derived_in_every_way_python_makes_a_class(name, form):
+    """Each way makes a class of the module's metaclass (or one derived from it) whose instances
+    the base's methods work on, made again and again."""
+    base = getattr(tl, name)
+    args, use = BASES[name]
+    derived = FORMS[form](base)
+    assert issubclass(derived, base)
+    assert issubclass(type(derived), type(base))
+    for _ in range(3):
+        made = derived(*args)
+        assert use(made) and isinstance(made, base)
