@@ -1,13 +1,14 @@
 """Makes each allocation of every way a program makes or uses an object of one class of the
 module fail in turn, in this interpreter: every trial ends in its outcome (the object, or the
-TypeError of a class that has no constructor or whose __init__ skips its base's) or in
-MemoryError, never in the end of the process or another error, and a class made in a trial
-constructs afterwards as it did before. Classes are derived through type() and through
-metaclasses combined with abc.ABCMeta (either order) and type.__new__; classes collected
-together with the objects they hold leave nothing behind. Run by test_out_of_memory_calls.py in
-a child interpreter per class, with allocation_failure.so preloaded; prints a line before each
-trial (the case, the kind and n), so that a child that ends names where, and a last line of
-JSON: the trials made and how many met a failure they refused.
+TypeError of a class that has no constructor or whose __init__ skips its base's, or of bases
+that change the module's classes a class derives from) or in MemoryError, never in the end of
+the process or another error, and a class made in a trial constructs afterwards as it did
+before. Classes are derived through type() and through metaclasses combined with abc.ABCMeta
+(either order) and type.__new__; classes collected together with the objects they hold leave
+nothing behind. Run by test_out_of_memory_calls.py in a child interpreter per class, with
+allocation_failure.so preloaded; prints a line before each trial (the case, the kind and n), so
+that a child that ends names where, and a last line of JSON: the trials made and how many met a
+failure they refused.
 
 The class comes by name; its constructor's arguments come from the signature of its __init__
 (SAMPLES), and the class it is paired with as a second base is the next class of the module's
@@ -57,6 +58,10 @@ def constructor_arguments(cls):
         raise LookupError(f"no sample argument for {', '.join(missing)} of {cls.__name__}.__init__:"
                           f" give SAMPLES a row")
     return tuple(SAMPLES[p.partition(": ")[2]] for p in required)
+
+
+class Mixin:
+    """A plain class, set beside the class as a base of a class derived from it."""
 
 
 def module_classes():
@@ -177,6 +182,13 @@ def cases(cls, args, partner):
         left = [reference for reference in references if reference() is not None]
         return f"{len(left)} classes left after the collection" if left else None
 
+    def bases_with_a_mixin_and_back(derived_class, _):
+        derived_class.__bases__ = (Mixin, cls)
+        derived_class.__bases__ = (cls,)
+
+    def bases_of_another_class(derived_class, _):
+        derived_class.__bases__ = (partner,)
+
     return {
         "called": construction(),
         "derived": construction(cls),
@@ -196,6 +208,10 @@ def cases(cls, args, partner):
         "derived through abc.ABCMeta before the module's metaclass": construction_by(
             type("AbcBefore", (abc.ABCMeta, type(cls)), {})),
         "derived through type.__new__": construction_by(functools.partial(type.__new__, type(cls))),
+        "bases of a derived class set with a mixin and back": Case(
+            bases_with_a_mixin_and_back, setup=derived),
+        "bases of a derived class set to " + partner.__name__: Case(
+            bases_of_another_class, setup=derived),
     }
 
 

@@ -1,15 +1,19 @@
 """Classes derived in Python from the module's classes, made in every way Python makes a class:
 through a metaclass combined with abc.ABCMeta in either order, a metaclass whose __new__ calls
 type.__new__ or super().__new__, type.__new__ itself, types.new_class, the metaclass's call,
-with typing.Generic, __init_subclass__ and __set_name__."""
+with typing.Generic, __init_subclass__ and __set_name__; and the setting of such a class's
+__bases__, which keeps the module's classes that it derives from."""
 
 import abc
+import sys
+import textwrap
 import types
 import typing
 
 import pytest
 
 import TavironLib as tl
+from hang_guard import run_child
 
 # A class of each kind, the arguments of its constructor and a use of a made object through a
 # method of the class itself.
@@ -200,3 +204,129 @@ def test_a_class_derived_in_every_way_python_makes_a_class(name, form):
     for _ in range(3):
         made = derived(*args)
         assert use(made) and isinstance(made, base)
+
+
+# Run in a child interpreter, which a class's object read as another class's would end. Each
+# line: a class, the bases set, whether the setting was refused with the module's TypeError,
+# left by Python's own refusal or made, whether __bases__ reads as it should then, and the uses
+# of instances made before and after.
+BASES_PROGRAM = """
+import TavironLib as tl
+
+class Mixin:
+    def extra(self):
+        return "mixin"
+
+def set_bases(label, cls, bases, *uses):
+    before = cls.__bases__
+    try:
+        cls.__bases__ = bases
+        outcome, expected = "set", bases
+    except TypeError as error:
+        refused = ("change the module's classes it derives from" in str(error)
+                   or "a class of the module keeps the bases it was made with" in str(error))
+        outcome, expected = "refused" if refused else "Python's TypeError", before
+    print(label, outcome, cls.__bases__ == expected, all(use() for use in uses), flush=True)
+
+QR, CR, QC = tl.QuantumRegister, tl.ClassicalRegister, tl.QuantumCircuit
+
+class X(QR):
+    pass
+
+class Below(X):
+    pass
+
+x, below = X(2, "r"), Below(3, "s")
+uses = (lambda: x.size() == 2, lambda: below.size() == 3, lambda: X(4, "t").size() == 4)
+set_bases("X to QuantumCircuit", X, (QC,), *uses)
+set_bases("X to a mixin and QuantumRegister", X, (Mixin, QR), *uses, lambda: x.extra() == "mixin")
+set_bases("X back", X, (QR,), *uses)
+
+class Left(QR):
+    pass
+
+class Right(QR, Mixin):
+    pass
+
+class OnCR(CR):
+    pass
+
+class Y(Left):
+    pass
+
+y = Y(3, "y")
+y_uses = (lambda: y.size() == 3, lambda: Y(1).size() == 1)
+set_bases("Y to a class of QuantumRegister with other bases", Y, (Right,), *y_uses,
+          lambda: y.extra() == "mixin")
+set_bases("Y back", Y, (Left,), *y_uses)
+set_bases("Y to a class of ClassicalRegister", Y, (OnCR,), *y_uses)
+set_bases("X to ClassicalRegister", X, (CR,), *uses)
+
+class Both(QC, QR):
+    def __init__(self):
+        QC.__init__(self, 2, 2)
+        QR.__init__(self, 5, "b")
+
+both = Both()
+both_uses = (lambda: QC.size(both) == 0 and QR.size(both) == 5, lambda: QR.size(Both()) == 5)
+set_bases("Both in the other order", Both, (QR, QC), *both_uses)
+set_bases("Both with one of them", Both, (QC,), *both_uses)
+
+class OnX(tl.XGate):
+    pass
+
+gate = OnX()
+gate_uses = (lambda: tl.XGate.c_if(gate, 0, 1) is None,)
+set_bases("a class of XGate to its base Gate", OnX, (tl.Gate,), *gate_uses)
+set_bases("a class of XGate to YGate", OnX, (tl.YGate,), *gate_uses)
+
+Made = type.__new__(type(QR), "Made", (QR,), {})
+set_bases("a class without instances to QuantumCircuit", Made, (QC,), lambda: Made(1).size() == 1)
+
+set_bases("QuantumRegister to ClassicalRegister", QR, (CR,), *uses)
+gate_made = (lambda: tl.XGate().c_if(0, 1) is None,)
+set_bases("XGate to Gate and a mixin", tl.XGate, (tl.Gate, Mixin), *gate_made)
+set_bases("XGate to its own bases", tl.XGate, tl.XGate.__bases__, *gate_made)
+
+set_bases("X to a class derived from it", X, (Below,), *uses)
+set_bases("X to a class", X, QC, *uses)
+set_bases("X to an empty tuple", X, (), *uses)
+try:
+    del X.__bases__
+except TypeError:
+    print("X without bases: Python's TypeError", x.size() == 2)
+"""
+
+BASES_OUTCOMES = [
+    "X to QuantumCircuit refused True True",
+    "X to a mixin and QuantumRegister set True True",
+    "X back set True True",
+    "Y to a class of QuantumRegister with other bases set True True",
+    "Y back set True True",
+    "Y to a class of ClassicalRegister refused True True",
+    "X to ClassicalRegister refused True True",
+    "Both in the other order set True True",
+    "Both with one of them refused True True",
+    "a class of XGate to its base Gate refused True True",
+    "a class of XGate to YGate refused True True",
+    "a class without instances to QuantumCircuit refused True True",
+    "QuantumRegister to ClassicalRegister refused True True",
+    "XGate to Gate and a mixin refused True True",
+    "XGate to its own bases refused True True",
+    "X to a class derived from it Python's TypeError True True",
+    "X to a class Python's TypeError True True",
+    "X to an empty tuple Python's TypeError True True",
+    "X without bases: Python's TypeError True",
+]
+
+
+def test_setting_bases_keeps_the_module_classes_a_class_derives_from():
+    """A class's __bases__ set to bases that change the module's classes it derives from (or
+    those of a class of the module itself) is refused with a TypeError that says why, and the
+    instances made before and after work; bases with the same module's classes (a mixin added, a
+    class of the module with other bases, two classes in the other order) are set, and back."""
+    run = run_child([sys.executable, "-c", textwrap.dedent(BASES_PROGRAM)],
+                    "a child setting classes' bases", 120)
+    assert run.returncode == 0 and run.stderr == "", (run.returncode, run.stdout[-2000:],
+                                                      run.stderr[-2000:])
+    assert run.stdout.splitlines() == BASES_OUTCOMES

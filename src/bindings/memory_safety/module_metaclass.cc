@@ -2,6 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "bindings/memory_safety/bases_assignment.h"
 #include "bindings/memory_safety/python_errors.h"
 #include "bindings/memory_safety/registered_bases_cache.h"
 
@@ -50,8 +51,16 @@ PyObject* CallClass(PyObject* type, PyObject* args, PyObject* kwargs) {
   return self;
 }
 
+bool IsBasesName(PyObject* name) {
+  return PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "__bases__") == 0;
+}
+
 // -1 with the error raised, 0 or 1.
 int SetClassAttribute(PyObject* type, PyObject* name, PyObject* value) {
+  if (value != nullptr && IsBasesName(name) &&
+      CheckBasesAssignment(reinterpret_cast<PyTypeObject*>(type), value) < 0) {
+    return -1;
+  }
   // The raw descriptor, not what its __get__ gives. Raises nothing.
   PyObject* const descriptor = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(type), name);
   if (descriptor != nullptr && value != nullptr) {
@@ -64,7 +73,12 @@ int SetClassAttribute(PyObject* type, PyObject* name, PyObject* value) {
     if (replaces < 0) return -1;
     if (replaces == 0) return Py_TYPE(descriptor)->tp_descr_set(descriptor, type, value);
   }
-  return PyType_Type.tp_setattro(type, name, value);
+  const int set = PyType_Type.tp_setattro(type, name, value);
+  // CPython before 3.13 loses the MemoryError of a class's bases set when
+  // it cannot enter the class among its new bases' subclasses, and reports
+  // the failure without an error (SystemError).
+  if (set < 0 && !PyErr_Occurred()) PyErr_NoMemory();
+  return set;
 }
 
 PyType_Slot metaclass_slots[] = {

@@ -28,7 +28,9 @@ namespace taviron::python {
 //   instance of the class called as Python does.
 // - Setting an attribute of a class. The library's step sets a static
 //   property through the property, and takes a failed instance check for a
-//   match; the module's step passes that failure on.
+//   match; the module's step passes that failure on, and refuses bases
+//   that change the registered classes a class derives from
+//   (bases_assignment.h).
 //
 // Its other slots are Python's or the library's, and allocate nothing of
 // their own: making a class (type's __new__, along the order of bases of a
