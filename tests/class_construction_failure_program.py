@@ -1,14 +1,14 @@
 """Makes each allocation of every way a program makes or uses an object of one class of the
 module fail in turn, in this interpreter: every trial ends in its outcome (the object, or the
-TypeError of a class that has no constructor or whose __init__ skips its base's, or of bases
-that change the module's classes a class derives from) or in MemoryError, never in the end of
-the process or another error, and a class made in a trial constructs afterwards as it did
-before. Classes are derived through type() and through metaclasses combined with abc.ABCMeta
-(either order) and type.__new__; classes collected together with the objects they hold leave
-nothing behind. Run by test_out_of_memory_calls.py in a child interpreter per class, with
-allocation_failure.so preloaded; prints a line before each trial (the case, the kind and n), so
-that a child that ends names where, and a last line of JSON: the trials made and how many met a
-failure they refused.
+TypeError of a class that has no constructor or whose __init__ skips its base's, of bases that
+change the module's classes a class derives from, or of an object's __class__ set to a class
+derived from others) or in MemoryError, never in the end of the process or another error,
+and a class made in a trial constructs afterwards as it did before. Classes are derived through
+type() and through metaclasses combined with abc.ABCMeta (either order) and type.__new__;
+classes collected together with the objects they hold leave nothing behind. Run by
+test_out_of_memory_calls.py in a child interpreter per class, with allocation_failure.so
+preloaded; prints a line before each trial (the case, the kind and n), so that a child that ends
+names where, and a last line of JSON: the trials made and how many met a failure they refused.
 
 The class comes by name; its constructor's arguments come from the signature of its __init__
 (SAMPLES), and the class it is paired with as a second base is the next class of the module's
@@ -189,6 +189,24 @@ def cases(cls, args, partner):
     def bases_of_another_class(derived_class, _):
         derived_class.__bases__ = (partner,)
 
+    def object_and_classes_to_set():
+        """An object of a class derived from the class; a class of the same bases and one derived
+        from the partner, both made by type.__new__, without their cache entries."""
+        first = derived()
+        return (made_object(first), first, type.__new__(type(cls), "Same", (cls,), {}),
+                type.__new__(type(partner), "Other", (partner,), {}))
+
+    def class_set_and_back(state, made):
+        made[0] = state
+        obj, first, same, _ = state
+        obj.__class__ = same
+        obj.__class__ = first
+
+    def class_of_another_set(state, made):
+        made[0] = state
+        obj, _, _, other = state
+        obj.__class__ = other
+
     return {
         "called": construction(),
         "derived": construction(cls),
@@ -212,6 +230,12 @@ def cases(cls, args, partner):
             bases_with_a_mixin_and_back, setup=derived),
         "bases of a derived class set to " + partner.__name__: Case(
             bases_of_another_class, setup=derived),
+        "class of an object set to another derived class and back": Case(
+            class_set_and_back, setup=object_and_classes_to_set,
+            again=lambda made: class_set_and_back(made[0], [None])),
+        "class of an object set to a class derived from " + partner.__name__: Case(
+            class_of_another_set, setup=object_and_classes_to_set,
+            again=lambda made: class_of_another_set(made[0], [None])),
     }
 
 

@@ -1,8 +1,9 @@
 """Classes derived in Python from the module's classes, made in every way Python makes a class:
 through a metaclass combined with abc.ABCMeta in either order, a metaclass whose __new__ calls
 type.__new__ or super().__new__, type.__new__ itself, types.new_class, the metaclass's call,
-with typing.Generic, __init_subclass__ and __set_name__; and the setting of such a class's
-__bases__, which keeps the module's classes that it derives from."""
+with typing.Generic, __init_subclass__ and __set_name__; the setting of such a class's
+__bases__, which keeps the module's classes that it derives from; and the setting of an
+instance's __class__, which keeps the module's classes whose objects the instance holds."""
 
 import abc
 import sys
@@ -206,29 +207,49 @@ def test_a_class_derived_in_every_way_python_makes_a_class(name, form):
         assert use(made) and isinstance(made, base)
 
 
-# Run in a child interpreter, which a class's object read as another class's would end. Each
-# line: a class, the bases set, whether the setting was refused with the module's TypeError,
-# left by Python's own refusal or made, whether __bases__ reads as it should then, and the uses
-# of instances made before and after.
-BASES_PROGRAM = """
+# The start of the child programs below, which set an attribute that Python lets a program set
+# to another class of the same layout, and an object read as another class's would end. Each
+# setting prints a line: what it sets, whether it was refused with the module's TypeError, left
+# by Python's own refusal or made, whether the attribute reads as it should then, and whether
+# the uses of the objects work.
+SETTING_PRELUDE = """
 import TavironLib as tl
+
+REFUSALS = ("change the module's classes it derives from",
+            "a class of the module keeps the bases it was made with",
+            "are not those whose objects the instance holds")
 
 class Mixin:
     def extra(self):
         return "mixin"
 
-def set_bases(label, cls, bases, *uses):
-    before = cls.__bases__
+def attempt(label, owner, name, value, *uses):
+    before = getattr(owner, name)
     try:
-        cls.__bases__ = bases
-        outcome, expected = "set", bases
+        setattr(owner, name, value)
+        outcome, expected = "set", value
     except TypeError as error:
-        refused = ("change the module's classes it derives from" in str(error)
-                   or "a class of the module keeps the bases it was made with" in str(error))
+        refused = any(refusal in str(error) for refusal in REFUSALS)
         outcome, expected = "refused" if refused else "Python's TypeError", before
-    print(label, outcome, cls.__bases__ == expected, all(use() for use in uses), flush=True)
+    print(label, outcome, getattr(owner, name) == expected, all(use() for use in uses),
+          flush=True)
 
 QR, CR, QC = tl.QuantumRegister, tl.ClassicalRegister, tl.QuantumCircuit
+"""
+
+
+def assert_child_prints(program, what, outcomes):
+    """Runs the prelude and `program` in a child interpreter: it ends well, printing `outcomes`."""
+    run = run_child([sys.executable, "-c", SETTING_PRELUDE + textwrap.dedent(program)], what, 120)
+    assert run.returncode == 0 and run.stderr == "", (run.returncode, run.stdout[-2000:],
+                                                      run.stderr[-2000:])
+    assert run.stdout.splitlines() == outcomes
+
+
+# Each line: a class and the bases set; the uses are of instances made before and after.
+BASES_PROGRAM = """
+def set_bases(label, cls, bases, *uses):
+    attempt(label, cls, "__bases__", bases, *uses)
 
 class X(QR):
     pass
@@ -325,8 +346,191 @@ def test_setting_bases_keeps_the_module_classes_a_class_derives_from():
     those of a class of the module itself) is refused with a TypeError that says why, and the
     instances made before and after work; bases with the same module's classes (a mixin added, a
     class of the module with other bases, two classes in the other order) are set, and back."""
-    run = run_child([sys.executable, "-c", textwrap.dedent(BASES_PROGRAM)],
-                    "a child setting classes' bases", 120)
-    assert run.returncode == 0 and run.stderr == "", (run.returncode, run.stdout[-2000:],
-                                                      run.stderr[-2000:])
-    assert run.stdout.splitlines() == BASES_OUTCOMES
+    assert_child_prints(BASES_PROGRAM, "a child setting classes' bases", BASES_OUTCOMES)
+
+
+# Each line: an object and the class set; the uses are of the object (and of the class set).
+CLASS_PROGRAM = """
+def set_class(label, obj, cls, *uses):
+    attempt(label, obj, "__class__", cls, *uses)
+
+register = QR(2, "r")
+register_uses = (lambda: register.size() == 2, lambda: QR.size(register) == 2)
+set_class("a QuantumRegister to ClassicalRegister", register, CR, *register_uses)
+gate = QC(2, 2).h(0)
+gate_uses = (lambda: tl.HGate.c_if(gate, 0, 1) is None,)
+set_class("a gate made by a circuit to XGate", gate, tl.XGate, *gate_uses)
+set_class("a gate made by a circuit to its base Gate", gate, tl.Gate, *gate_uses)
+done = tl.JobStatus.DONE
+set_class("a JobStatus to QuantumRegister", done, QR, lambda: done.name == "DONE")
+
+class X(QR):
+    pass
+
+class Y(QR, Mixin):
+    pass
+
+class OnCR(CR):
+    pass
+
+class Slotted(QR):
+    __slots__ = ()
+
+Made = type.__new__(type(QR), "Made", (QR,), {})
+
+x = X(2, "x")
+x_uses = (lambda: x.size() == 2, lambda: QR.size(x) == 2)
+set_class("a QuantumRegister to a class derived from it", register, X, *register_uses)
+set_class("a QuantumRegister to such a class without a __dict__", register, Slotted,
+          *register_uses)
+set_class("a class of QuantumRegister to QuantumRegister", x, QR, *x_uses)
+set_class("a class of QuantumRegister to another with a mixin", x, Y, *x_uses,
+          lambda: x.extra() == "mixin")
+set_class("a class of QuantumRegister to one without its cache entry", x, Made, *x_uses,
+          lambda: Made(1).size() == 1)
+set_class("a class of QuantumRegister back", x, X, *x_uses)
+set_class("a class of QuantumRegister to a class of ClassicalRegister", x, OnCR, *x_uses)
+
+class Pair(QR, CR):
+    def __init__(self):
+        QR.__init__(self, 2, "p")
+        CR.__init__(self, 3, "c")
+
+class PairWithMixin(QR, CR, Mixin):
+    pass
+
+class OtherPair(QR, QC):
+    pass
+
+class Reversed(CR, QR):
+    pass
+
+class OnQR(QR):
+    pass
+
+pair = Pair()
+pair_uses = (lambda: QR.size(pair) == 2 and CR.size(pair) == 3,)
+set_class("a class of two to one of the same two with a mixin", pair, PairWithMixin, *pair_uses,
+          lambda: pair.extra() == "mixin")
+set_class("a class of two to one of the same two in the other order", pair, Reversed, *pair_uses)
+set_class("a class of two to one of another two", pair, OtherPair, *pair_uses)
+set_class("a class of two to a class of the first alone", pair, OnQR, *pair_uses)
+single = OnQR(4, "s")
+set_class("a class of one to a class of two", single, Pair, lambda: single.size() == 4)
+
+class Guarded(QR):
+    def __setattr__(self, name, value):
+        object.__setattr__(self, name, value)
+
+class Cooperative(QR):
+    def __setattr__(self, name, value):
+        super().__setattr__(name, value)
+
+guarded = Guarded(2, "g")
+guarded_uses = (lambda: guarded.size() == 2,)
+set_class("through object.__setattr__ to a class of ClassicalRegister", guarded, OnCR,
+          *guarded_uses)
+set_class("through object.__setattr__ to another class of QuantumRegister", guarded, Cooperative,
+          *guarded_uses)
+set_class("through super().__setattr__ to a class of ClassicalRegister", guarded, OnCR,
+          *guarded_uses)
+set_class("through super().__setattr__ back", guarded, Guarded, *guarded_uses)
+
+class Plain:
+    pass
+
+set_class("a class of QuantumRegister to an unrelated class", x, Plain, *x_uses)
+set_class("a QuantumRegister to a value that is no class", register, 5, *register_uses)
+try:
+    del register.__class__
+except TypeError:
+    print("a QuantumRegister's __class__ deleted: Python's TypeError", register.size() == 2)
+"""
+
+# Where Python alone took the setting (acb0320), the objects were read as another class's.
+CLASS_OUTCOMES = [
+    "a QuantumRegister to ClassicalRegister refused True True",
+    "a gate made by a circuit to XGate refused True True",
+    "a gate made by a circuit to its base Gate refused True True",
+    "a JobStatus to QuantumRegister refused True True",
+    "a QuantumRegister to a class derived from it Python's TypeError True True",
+    "a QuantumRegister to such a class without a __dict__ Python's TypeError True True",
+    "a class of QuantumRegister to QuantumRegister Python's TypeError True True",
+    "a class of QuantumRegister to another with a mixin set True True",
+    "a class of QuantumRegister to one without its cache entry set True True",
+    "a class of QuantumRegister back set True True",
+    "a class of QuantumRegister to a class of ClassicalRegister refused True True",
+    "a class of two to one of the same two with a mixin set True True",
+    "a class of two to one of the same two in the other order refused True True",
+    "a class of two to one of another two refused True True",
+    "a class of two to a class of the first alone refused True True",
+    "a class of one to a class of two refused True True",
+    "through object.__setattr__ to a class of ClassicalRegister refused True True",
+    "through object.__setattr__ to another class of QuantumRegister set True True",
+    "through super().__setattr__ to a class of ClassicalRegister refused True True",
+    "through super().__setattr__ back set True True",
+    "a class of QuantumRegister to an unrelated class refused True True",
+    "a QuantumRegister to a value that is no class Python's TypeError True True",
+    "a QuantumRegister's __class__ deleted: Python's TypeError True",
+]
+
+
+def test_setting_an_instances_class_keeps_the_module_classes_it_holds():
+    """An object's __class__ set to a class whose module's classes (in their order) are not
+    those whose objects it holds is refused with a TypeError that says why, however the setting
+    is reached (an attribute set, a class's __setattr__ through object.__setattr__ or
+    super().__setattr__), and the object works afterwards; a class of the same module's classes
+    (a mixin added, a class made without its cache entry) is set and back; Python's own refusals
+    (layout, deallocation, a value that is no class, deletion) stay Python's."""
+    assert_child_prints(CLASS_PROGRAM, "a child setting objects' classes", CLASS_OUTCOMES)
+
+
+class Noted(tl.QuantumRegister):
+    pass
+
+
+class NotedThroughObject(tl.QuantumRegister):
+    def __setattr__(self, name, value):
+        object.__setattr__(self, name, value)
+
+
+class NotedThroughSuper(tl.QuantumRegister):
+    def __setattr__(self, name, value):
+        super().__setattr__(name, value)
+
+
+def note(cls):
+    made = cls(2, "n")
+    made.note = 1
+    noted = made.note
+    del made.note
+    return noted, hasattr(made, "note")
+
+
+def set_refused(obj, name):
+    try:
+        setattr(obj, name, 1)
+    except AttributeError as error:
+        return str(error)
+
+
+# Each way of setting another attribute than __class__, and what it gives as before (the
+# messages as Python words them: 3.12 adds to the first, 3.13 names the property).
+OTHER_ATTRIBUTES = {
+    "an attribute of an instance of a derived class": (lambda: note(Noted), (1, False)),
+    "through object.__setattr__ in a derived class's __setattr__":
+        (lambda: note(NotedThroughObject), (1, False)),
+    "through super().__setattr__": (lambda: note(NotedThroughSuper), (1, False)),
+    "an unknown attribute of a module class's instance":
+        (lambda: set_refused(tl.QuantumRegister(2, "r"), "note").startswith(
+            "'TavironLib.QuantumRegister' object has no attribute 'note'"), True),
+    "a property without a setter":
+        (lambda: set_refused(tl.QuantumCircuit(2, 2), "global_phase").endswith(
+            "of 'QuantumCircuit' object has no setter"), True),
+}
+
+
+@pytest.mark.parametrize("way", OTHER_ATTRIBUTES)
+def test_other_attributes_of_instances_are_set_as_before(way):
+    action, expected = OTHER_ATTRIBUTES[way]
+    assert action() == expected

@@ -91,10 +91,11 @@ def test_every_way_of_making_an_object_of_each_class_when_memory_runs_out(
     makes an object of it (called, derived from in Python, through a metaclass combined with
     abc.ABCMeta in either order or type.__new__, with an __init__ that skips its base's, with a
     second of the module's classes as a base, __new__ alone), its derived classes' attributes
-    and bases set, and dropped, alone or collected in one cycle with their objects, while each
-    native and each Python allocation fails in turn: the object, MemoryError or the form's own
-    TypeError, never the end of the process or another error; the class made constructs
-    afterwards; dropping an object allocates nothing; a collected class leaves nothing."""
+    and bases set, its objects' __class__ set to another derived class, and dropped, alone or
+    collected in one cycle with their objects, while each native and each Python allocation
+    fails in turn: the object, MemoryError or the form's own TypeError, never the end of the
+    process or another error; the class made constructs afterwards; dropping an object allocates
+    nothing; a collected class leaves nothing."""
     kinds = ["native"]
     try:
         import _testcapi  # noqa: F401

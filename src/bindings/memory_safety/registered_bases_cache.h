@@ -23,8 +23,9 @@ namespace taviron::python {
 // CacheRegisteredBases makes the entry of `type`, a class derived in Python
 // from classes of the module, before the library looks the type up: as the
 // module's metaclass initialises the class, and at the latest as the
-// class's first instance is allocated (module_metaclass.h,
-// safe_instances.h). The entry lives as long as the class: a capsule that
+// class's first instance is allocated or an object of another class is
+// given it as its __class__ (module_metaclass.h, safe_instances.h,
+// class_assignment.h). The entry lives as long as the class: a capsule that
 // the class holds drops it as the class is deallocated, which comes after
 // every instance's deallocation, since each instance holds its class. The
 // capsule is made first; a failure leaves neither behind. Returns true, or

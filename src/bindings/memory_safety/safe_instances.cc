@@ -30,8 +30,9 @@ void FreeUnlaidInstance(PyObject* self) {
 // metaclass initialised it, and here for one made without that step. Every
 // instance of a class of the module is allocated here or in
 // AllocateOrThrow (Python refuses the __new__ of object and of the
-// library's base class for such a class, as not safe), so that its class
-// has its entry from then on (registered_bases_cache.h).
+// library's base class for such a class, as not safe), or given its class
+// as its __class__ (class_assignment.h), so that its class has its entry
+// from then on (registered_bases_cache.h).
 PyObject* NewInstanceForPython(PyTypeObject* type, PyObject*, PyObject*) {
   if (type->tp_new != &NewInstanceForPython && !CacheRegisteredBases(type)) return nullptr;
   PyObject* self = PyType_GenericAlloc(type, 0);

@@ -111,7 +111,10 @@ def refusal(make):
     except TypeError as error:
         return str(error)
 
-refusals = (refusal(m.NoInit), refusal(Skips), refusal(type("Derived", (m.NoInit,), {})))
+first = m.First()
+refusals = (refusal(m.NoInit), refusal(Skips), refusal(type("Derived", (m.NoInit,), {})),
+            refusal(lambda: setattr(first, "__class__", m.Second)))
+first_value = first.value
 
 class Elsewhere(m.First):
     def __new__(cls):
@@ -138,7 +141,10 @@ except KeyError:
   EXPECT_EQ((made["both_values"].cast<std::pair<int, int>>()), std::make_pair(6, 5));
   EXPECT_EQ(py::repr(made["refusals"]).cast<std::string>(),
             "('whole.NoInit: No constructor defined!', 'whole.First.__init__() must be called "
-            "when overriding __init__', 'Derived: No constructor defined!')");
+            "when overriding __init__', 'Derived: No constructor defined!', \"can't set __class__ "
+            "of a whole.First object to whole.Second: the module's classes that whole.Second "
+            "derives from, in their order, are not those whose objects the instance holds\")");
+  EXPECT_EQ(made["first_value"].cast<int>(), 3);
   // What __new__ gives that is not an instance of the class is not checked;
   // a failed check of an attribute set on a class is the setting's error.
   EXPECT_EQ(made["elsewhere"].cast<int>(), 5);
@@ -156,11 +162,11 @@ TEST(SafeStepsTest, WhatIsRegisteredAfterwardsOrWithoutModuleClassIsNamed) {
   py::class_<Late<1>>(module, "Plain");
   EXPECT_EQ(RefusalOf(module),
             "TavironLib cannot make memory running out safe. Registered after the steps were "
-            "applied: the __new__ of late.Late; the allocation of late.Late; the __new__ of "
-            "late.Plain; the allocation of late.Plain; the default __init__ of late.Plain; the "
-            "call step of late; the result conversion of late; the call step of "
-            "late.Late.__init__; and 1 more. Registered without ModuleClass: the metaclass of "
-            "late.Plain; the instance set-up of late.Plain.");
+            "applied: the __new__ of late.Late; the allocation of late.Late; the __class__ "
+            "setting of late.Late; the __new__ of late.Plain; the allocation of late.Plain; the "
+            "default __init__ of late.Plain; the __class__ setting of late.Plain; the call step "
+            "of late; and 3 more. Registered without ModuleClass: the metaclass of late.Plain; "
+            "the instance set-up of late.Plain.");
 }
 
 struct LibraryCallStep : py::cpp_function {
@@ -182,6 +188,18 @@ template <typename T>
 std::function<void()> Planted(T& place, T value) {
   T kept = std::exchange(place, value);
   return [&place, kept] { place = kept; };
+}
+
+// Puts `value` in the class's dict as its attribute `name`, and the
+// attribute that it replaces back when the planting ends.
+std::function<void()> PlantedAttribute(PyTypeObject* type, const char* name, PyObject* value) {
+  const auto kept = py::reinterpret_borrow<py::object>(PyDict_GetItemString(type->tp_dict, name));
+  PyDict_SetItemString(type->tp_dict, name, value);
+  PyType_Modified(type);
+  return [type, name, kept] {
+    PyDict_SetItemString(type->tp_dict, name, kept.ptr());
+    PyType_Modified(type);
+  };
 }
 
 // A step out of place, as a release of the library that keeps the step
@@ -209,15 +227,16 @@ const Planting kPlantings[] = {
      }},
     {"the __new__ of planted.Second",
      [](py::module_& m) {  // the other class's __new__ attribute
-       PyObject* const dict = ClassOf(m, "Second")->tp_dict;
-       const auto own = py::reinterpret_borrow<py::object>(PyDict_GetItemString(dict, "__new__"));
-       PyObject* const first = PyDict_GetItemString(ClassOf(m, "First")->tp_dict, "__new__");
-       PyDict_SetItemString(dict, "__new__", first);
-       return std::function<void()>(
-           [dict, own] { PyDict_SetItemString(dict, "__new__", own.ptr()); });
+       return PlantedAttribute(ClassOf(m, "Second"), "__new__",
+                               PyDict_GetItemString(ClassOf(m, "First")->tp_dict, "__new__"));
      }},
     {"the allocation of planted.Second",
      [](py::module_& m) { return Planted(ClassOf(m, "Second")->tp_alloc, &PyType_GenericAlloc); }},
+    {"the __class__ setting of planted.First",
+     [](py::module_& m) {  // Python's own, as object holds it
+       const py::object python = py::module_::import("builtins").attr("object").attr("__dict__");
+       return PlantedAttribute(ClassOf(m, "First"), "__class__", python["__class__"].ptr());
+     }},
     {"the default __init__ of planted.NoInit",
      [](py::module_& m) {
        return Planted(ClassOf(m, "NoInit")->tp_init, &detail::pybind11_object_init);
