@@ -24,9 +24,13 @@ namespace taviron::python {
 // attribute as before, at the same cost, and a class derived in Python
 // whose __setattr__ calls object.__setattr__ reaches it too, where Python
 // would refuse that call on an instance of a class whose tp_setattro is not
-// its own ("can't apply this __setattr__"). Python's own setting called
-// directly (object.__dict__['__class__'].__set__) passes it by, as it does
-// for every class.
+// its own ("can't apply this __setattr__"). What it costs is in reading:
+// the interpreter reads `obj.__class__` in Python code straight from the
+// object only where the descriptor it finds is object's own, and goes
+// through the getter of the module's (as C code always does). Python's own
+// setting called directly (object.__dict__['__class__'].__set__) passes it
+// by: closing that would mean changing object's own descriptor, for every
+// module in the process.
 //
 // GiveSafeClassAssignment gives a class its `__class__`; throws
 // pybind11::error_already_set when it cannot be made, std::logic_error when
