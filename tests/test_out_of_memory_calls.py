@@ -88,11 +88,14 @@ def sweep_class(allocation_failure_library, name, kinds):
 def test_every_way_of_making_an_object_of_each_class_when_memory_runs_out(
         allocation_failure_library):
     """Every class of the module (found in its namespace), made and used in every way a program
-    makes an object of it (called, derived from in Python, with an __init__ that skips its
-    base's, with a second of the module's classes as a base, __new__ alone) and dropped, while
-    each native and each Python allocation fails in turn: the object, MemoryError or the
-    form's own TypeError, never the end of the process or another error; the class made
-    constructs afterwards; dropping an object allocates nothing."""
+    makes an object of it (called, derived from in Python, through a metaclass combined with
+    abc.ABCMeta in either order or type.__new__, with an __init__ that skips its base's, with a
+    second of the module's classes as a base, __new__ alone), its derived classes' attributes
+    and bases set, its objects' __class__ set to another derived class, and dropped, alone or
+    collected in one cycle with their objects, while each native and each Python allocation
+    fails in turn: the object, MemoryError or the form's own TypeError, never the end of the
+    process or another error; the class made constructs afterwards; dropping an object allocates
+    nothing; a collected class leaves nothing."""
     kinds = ["native"]
     try:
         import _testcapi  # noqa: F401

@@ -2,6 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "bindings/memory_safety/bases_assignment.h"
 #include "bindings/memory_safety/python_errors.h"
 #include "bindings/memory_safety/registered_bases_cache.h"
 
@@ -12,17 +13,20 @@ namespace detail = pybind11::detail;
 
 namespace {
 
-// Making a class of this metaclass (a class derived in Python from the
-// module's classes): Python's, then the class's entry in the library's cache,
-// so that no later step leaves the entry to the library's own look-up.
-PyObject* MakeClass(PyTypeObject* metaclass, PyObject* args, PyObject* kwargs) {
-  PyObject* const made = PyType_Type.tp_new(metaclass, args, kwargs);
-  if (made == nullptr || !PyType_Check(made)) return made;
-  if (!CacheRegisteredBases(reinterpret_cast<PyTypeObject*>(made))) {
-    Py_DECREF(made);
-    return nullptr;
-  }
-  return made;
+// Initialising a class of this metaclass (a class derived in Python),
+// once Python's __new__ along the metaclass's order of bases made it:
+// Python's, then the class's entry in the library's cache. The metaclass
+// leaves __new__ to Python, so that it composes with other metaclasses as
+// the library's does: Python refuses to make a class of a metaclass whose
+// nearest base implemented in C has a __new__ of its own through any other
+// __new__ ("type.__new__(X) is not safe"), and a cooperative __new__
+// (abc.ABCMeta's) goes on along the order of bases to type's. A class made
+// without its initialisation (type.__new__ called alone, or a metaclass
+// whose __init__ does not call its base's) gets its entry as its first
+// instance is allocated (safe_instances.h).
+int InitClass(PyObject* type, PyObject* args, PyObject* kwargs) {
+  if (PyType_Type.tp_init(type, args, kwargs) < 0) return -1;
+  return CacheRegisteredBases(reinterpret_cast<PyTypeObject*>(type)) ? 0 : -1;
 }
 
 PyObject* CallClass(PyObject* type, PyObject* args, PyObject* kwargs) {
@@ -32,7 +36,9 @@ PyObject* CallClass(PyObject* type, PyObject* args, PyObject* kwargs) {
   // Python either.
   if (!PyObject_TypeCheck(self, reinterpret_cast<PyTypeObject*>(type))) return self;
   // The walk reads the entry of the instance's class in the library's
-  // cache, made with the class (MakeClass, or the library's registration).
+  // cache, made before the instance was allocated (by the library's
+  // registration, or for a class derived in Python by its initialisation
+  // or its __new__), which lives as long as the class.
   for (const detail::value_and_holder& v_h :
        detail::values_and_holders(reinterpret_cast<detail::instance*>(self))) {
     if (!v_h.holder_constructed()) {
@@ -45,8 +51,16 @@ PyObject* CallClass(PyObject* type, PyObject* args, PyObject* kwargs) {
   return self;
 }
 
+bool IsBasesName(PyObject* name) {
+  return PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "__bases__") == 0;
+}
+
 // -1 with the error raised, 0 or 1.
 int SetClassAttribute(PyObject* type, PyObject* name, PyObject* value) {
+  if (value != nullptr && IsBasesName(name) &&
+      CheckBasesAssignment(reinterpret_cast<PyTypeObject*>(type), value) < 0) {
+    return -1;
+  }
   // The raw descriptor, not what its __get__ gives. Raises nothing.
   PyObject* const descriptor = _PyType_Lookup(reinterpret_cast<PyTypeObject*>(type), name);
   if (descriptor != nullptr && value != nullptr) {
@@ -59,11 +73,16 @@ int SetClassAttribute(PyObject* type, PyObject* name, PyObject* value) {
     if (replaces < 0) return -1;
     if (replaces == 0) return Py_TYPE(descriptor)->tp_descr_set(descriptor, type, value);
   }
-  return PyType_Type.tp_setattro(type, name, value);
+  const int set = PyType_Type.tp_setattro(type, name, value);
+  // CPython before 3.13 loses the MemoryError of a class's bases set when
+  // it cannot enter the class among its new bases' subclasses, and reports
+  // the failure without an error (SystemError).
+  if (set < 0 && !PyErr_Occurred()) PyErr_NoMemory();
+  return set;
 }
 
 PyType_Slot metaclass_slots[] = {
-    {Py_tp_new, reinterpret_cast<void*>(&MakeClass)},
+    {Py_tp_init, reinterpret_cast<void*>(&InitClass)},
     {Py_tp_call, reinterpret_cast<void*>(&CallClass)},
     {Py_tp_setattro, reinterpret_cast<void*>(&SetClassAttribute)},
     {0, nullptr},

@@ -4,6 +4,7 @@
 
 #include "bindings/memory_safety/module_functions.h"
 #include "bindings/memory_safety/python_errors.h"
+#include "bindings/memory_safety/registered_bases_cache.h"
 
 namespace taviron::python {
 
@@ -23,10 +24,17 @@ void FreeUnlaidInstance(PyObject* self) {
 
 // The class's __new__ (Python calls the class): NULL with MemoryError set
 // when the instance cannot be made. The layout reads the entry of the
-// instance's class in the library's cache, made with the class (by the
-// library's registration, or by the module's metaclass for a class derived
-// in Python).
+// instance's class in the library's cache: made with the class by the
+// library's registration, or for a class derived in Python (whose own
+// tp_new is Python's call of its __new__ attribute) as the module's
+// metaclass initialised it, and here for one made without that step. Every
+// instance of a class of the module is allocated here or in
+// AllocateOrThrow (Python refuses the __new__ of object and of the
+// library's base class for such a class, as not safe), or given its class
+// as its __class__ (class_assignment.h), so that its class has its entry
+// from then on (registered_bases_cache.h).
 PyObject* NewInstanceForPython(PyTypeObject* type, PyObject*, PyObject*) {
+  if (type->tp_new != &NewInstanceForPython && !CacheRegisteredBases(type)) return nullptr;
   PyObject* self = PyType_GenericAlloc(type, 0);
   if (self == nullptr) return nullptr;
   try {

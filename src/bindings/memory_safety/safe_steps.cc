@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "bindings/memory_safety/checked_results.h"
+#include "bindings/memory_safety/class_assignment.h"
 #include "bindings/memory_safety/default_init.h"
 #include "bindings/memory_safety/instance_set_up.h"
 #include "bindings/memory_safety/module_functions.h"
@@ -35,12 +36,13 @@ struct ClassStep {
   bool given_as_made;  // by ModuleClass as the class is made; the others by MakeModuleSafe
 };
 
-const std::array<ClassStep, 5> kClassSteps = {{
+const std::array<ClassStep, 6> kClassSteps = {{
     {"the metaclass", &HasModuleMetaclass, true},
     {"the instance set-up", &HasSafeInstanceSetUp, true},
     {"the __new__", &HasSafeNew, false},
     {"the allocation", &HasSafeAllocation, false},
     {"the default __init__", &HasSafeDefaultInit, false},
+    {"the __class__ setting", &HasSafeClassAssignment, false},
 }};
 
 // The classes and functions that MakeModuleSafe applied the steps to.
@@ -123,6 +125,7 @@ std::vector<MissingStep> SafeStepsNotInPlace(py::module_& module) {
 void MakeModuleSafe(py::module_& module) {
   ForEachClassOfModule(module, [](PyTypeObject* type, detail::type_info*) {
     GiveSafeDefaultInit(type);
+    GiveSafeClassAssignment(type);
     MadeSafe().insert(type);
   });
   MakeInstancesSafe(module);

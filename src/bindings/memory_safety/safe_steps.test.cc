@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
@@ -110,7 +111,10 @@ def refusal(make):
     except TypeError as error:
         return str(error)
 
-refusals = (refusal(m.NoInit), refusal(Skips), refusal(type("Derived", (m.NoInit,), {})))
+first = m.First()
+refusals = (refusal(m.NoInit), refusal(Skips), refusal(type("Derived", (m.NoInit,), {})),
+            refusal(lambda: setattr(first, "__class__", m.Second)))
+first_value = first.value
 
 class Elsewhere(m.First):
     def __new__(cls):
@@ -137,7 +141,10 @@ except KeyError:
   EXPECT_EQ((made["both_values"].cast<std::pair<int, int>>()), std::make_pair(6, 5));
   EXPECT_EQ(py::repr(made["refusals"]).cast<std::string>(),
             "('whole.NoInit: No constructor defined!', 'whole.First.__init__() must be called "
-            "when overriding __init__', 'Derived: No constructor defined!')");
+            "when overriding __init__', 'Derived: No constructor defined!', \"can't set __class__ "
+            "of a whole.First object to whole.Second: the module's classes that whole.Second "
+            "derives from, in their order, are not those whose objects the instance holds\")");
+  EXPECT_EQ(made["first_value"].cast<int>(), 3);
   // What __new__ gives that is not an instance of the class is not checked;
   // a failed check of an attribute set on a class is the setting's error.
   EXPECT_EQ(made["elsewhere"].cast<int>(), 5);
@@ -155,11 +162,11 @@ TEST(SafeStepsTest, WhatIsRegisteredAfterwardsOrWithoutModuleClassIsNamed) {
   py::class_<Late<1>>(module, "Plain");
   EXPECT_EQ(RefusalOf(module),
             "TavironLib cannot make memory running out safe. Registered after the steps were "
-            "applied: the __new__ of late.Late; the allocation of late.Late; the __new__ of "
-            "late.Plain; the allocation of late.Plain; the default __init__ of late.Plain; the "
-            "call step of late; the result conversion of late; the call step of "
-            "late.Late.__init__; and 1 more. Registered without ModuleClass: the metaclass of "
-            "late.Plain; the instance set-up of late.Plain.");
+            "applied: the __new__ of late.Late; the allocation of late.Late; the __class__ "
+            "setting of late.Late; the __new__ of late.Plain; the allocation of late.Plain; the "
+            "default __init__ of late.Plain; the __class__ setting of late.Plain; the call step "
+            "of late; and 3 more. Registered without ModuleClass: the metaclass of late.Plain; "
+            "the instance set-up of late.Plain.");
 }
 
 struct LibraryCallStep : py::cpp_function {
@@ -181,6 +188,18 @@ template <typename T>
 std::function<void()> Planted(T& place, T value) {
   T kept = std::exchange(place, value);
   return [&place, kept] { place = kept; };
+}
+
+// Puts `value` in the class's dict as its attribute `name`, and the
+// attribute that it replaces back when the planting ends.
+std::function<void()> PlantedAttribute(PyTypeObject* type, const char* name, PyObject* value) {
+  const auto kept = py::reinterpret_borrow<py::object>(PyDict_GetItemString(type->tp_dict, name));
+  PyDict_SetItemString(type->tp_dict, name, value);
+  PyType_Modified(type);
+  return [type, name, kept] {
+    PyDict_SetItemString(type->tp_dict, name, kept.ptr());
+    PyType_Modified(type);
+  };
 }
 
 // A step out of place, as a release of the library that keeps the step
@@ -208,15 +227,16 @@ const Planting kPlantings[] = {
      }},
     {"the __new__ of planted.Second",
      [](py::module_& m) {  // the other class's __new__ attribute
-       PyObject* const dict = ClassOf(m, "Second")->tp_dict;
-       const auto own = py::reinterpret_borrow<py::object>(PyDict_GetItemString(dict, "__new__"));
-       PyObject* const first = PyDict_GetItemString(ClassOf(m, "First")->tp_dict, "__new__");
-       PyDict_SetItemString(dict, "__new__", first);
-       return std::function<void()>(
-           [dict, own] { PyDict_SetItemString(dict, "__new__", own.ptr()); });
+       return PlantedAttribute(ClassOf(m, "Second"), "__new__",
+                               PyDict_GetItemString(ClassOf(m, "First")->tp_dict, "__new__"));
      }},
     {"the allocation of planted.Second",
      [](py::module_& m) { return Planted(ClassOf(m, "Second")->tp_alloc, &PyType_GenericAlloc); }},
+    {"the __class__ setting of planted.First",
+     [](py::module_& m) {  // Python's own, as object holds it
+       const py::object python = py::module_::import("builtins").attr("object").attr("__dict__");
+       return PlantedAttribute(ClassOf(m, "First"), "__class__", python["__class__"].ptr());
+     }},
     {"the default __init__ of planted.NoInit",
      [](py::module_& m) {
        return Planted(ClassOf(m, "NoInit")->tp_init, &detail::pybind11_object_init);
@@ -290,24 +310,76 @@ except MemoryError:
   EXPECT_EQ(called["raised"].cast<std::string>(), "MemoryError");
 }
 
+// An object whose destruction records whether the library's cache still
+// had the entry of the class being watched.
+struct Watched {
+  static inline PyTypeObject* watched_class = nullptr;
+  static inline int destroyed = 0;
+  static inline int destroyed_with_entry = 0;
+
+  ~Watched() {
+    if (watched_class == nullptr) return;
+    ++destroyed;
+    destroyed_with_entry += HasRegisteredBasesCached(watched_class) ? 1 : 0;
+  }
+};
+
 TEST(SafeStepsTest, AClassDerivedInPythonHasItsCacheEntryForItsLifeOnly) {
   py::module_ module = ProbeModule<4>("cached");
+  ModuleClass<py::class_<Watched>>(module, "Watched").def(py::init<>());
+  module.def("entry_kept", [] { return HasRegisteredBasesCached(Watched::watched_class); });
   MakeModuleSafe(module);
   py::dict scope = RunWith(module, R"(
+import abc, gc
+
 class Derived(m.First, m.Second):
     def __init__(self):
         m.First.__init__(self)
         m.Second.__init__(self)
 
 made = Derived()
+
+class Meta(abc.ABCMeta, type(m.First)):
+    pass
+
+class Abstract(m.First, metaclass=Meta):
+    pass
+
+Made = type.__new__(type(m.First), "Made", (m.First,), {})
+
+gc.disable()
+kept = []
+class Holding(m.Watched):
+    def __del__(self):
+        kept.append(m.entry_kept())
+
+Holding.objects = [Holding(), Holding()]
 )");
   auto* const derived = reinterpret_cast<PyTypeObject*>(scope["Derived"].ptr());
   const std::vector<detail::type_info*>& bases = detail::all_type_info(derived);
   ASSERT_EQ(bases.size(), 2U);
   EXPECT_EQ(bases[0]->type, ClassOf(module, "First"));
   EXPECT_EQ(bases[1]->type, ClassOf(module, "Second"));
-  py::exec("del made, Derived\nimport gc\ngc.collect()", scope);
+  // Made as the metaclass initialised the class, through another
+  // metaclass's __new__ too; or, without that step, as its first instance
+  // is allocated.
+  EXPECT_TRUE(HasRegisteredBasesCached(reinterpret_cast<PyTypeObject*>(scope["Abstract"].ptr())));
+  auto* const made = reinterpret_cast<PyTypeObject*>(scope["Made"].ptr());
+  EXPECT_FALSE(HasRegisteredBasesCached(made));
+  py::exec("Made()", scope);
+  EXPECT_TRUE(HasRegisteredBasesCached(made));
+  py::exec("del made, Derived\ngc.collect()", scope);
   EXPECT_FALSE(HasRegisteredBasesCached(derived));
+  // A class collected with the objects it holds keeps its entry after the
+  // collection called the weak references' callbacks, as the objects are
+  // finalized (__del__) and deallocated, which reads it.
+  Watched::watched_class = reinterpret_cast<PyTypeObject*>(scope["Holding"].ptr());
+  py::exec("del Holding\ngc.collect()\ngc.enable()", scope);
+  EXPECT_EQ(py::repr(scope["kept"]).cast<std::string>(), "[True, True]");
+  EXPECT_EQ(Watched::destroyed, 2);
+  EXPECT_EQ(Watched::destroyed_with_entry, 2);
+  EXPECT_FALSE(HasRegisteredBasesCached(Watched::watched_class));
+  Watched::watched_class = nullptr;
 }
 
 struct PeerClass {};
