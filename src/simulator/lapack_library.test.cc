@@ -90,7 +90,7 @@ TEST(LibraryCallGuardTest, AGuardLeftByAnExceptionGivesItsSeatBack) {
   EXPECT_THROW(FinishedWithin("a guard to be admitted", leave_by_exception), std::runtime_error);
   EXPECT_THROW(leave_by_exception(), std::runtime_error);
   FinishedWithin("a fork's wait after guards left by exceptions", [] {
-    HoldLibraryBackForFork();
+    if (!HoldLibraryBackForFork()) AwaitLibraryForFork();
     LetLibraryInAfterFork();
   });
 }

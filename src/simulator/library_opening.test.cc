@@ -103,8 +103,9 @@ TEST(LibraryOpeningTest, AChildForkedAtAnyStepOfTheOpeningNeverWaitsForIt) {
   }
 }
 
-// A fork's hold waits for the opening under way, and holds new openings
-// back until it ends, but those of a thread that the forking thread needs.
+// A fork's hold says that an opening is under way, the fork waits for it,
+// and new openings are held back until the hold is let go, but those of a
+// thread that the forking thread needs.
 TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   FakeSteps under_way(kLoad);
   LibraryOpening opening(under_way.steps());
@@ -113,36 +114,45 @@ TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   FinishedWithin("the opening to reach its loading", [&under_way] {
     while (!under_way.stopped) std::this_thread::yield();
   });
-  std::future<bool> hold = std::async(std::launch::async, [&opening, &under_way] {
-    opening.HoldBack();
-    const bool waited = under_way.calls[kSetUp] == 1;  // the fork would come here
-    opening.LetIn();
-    return waited;
+  EXPECT_FALSE(FinishedWithin("the hold, which waits for nothing",
+                              [&opening] { return opening.HoldBack(); }));
+  std::future<bool> wait = std::async(std::launch::async, [&opening, &under_way] {
+    opening.AwaitNoneUnderWay();
+    return under_way.calls[kSetUp] == 1;  // the fork would come here
   });
-  hold.wait_for(std::chrono::milliseconds(200));  // a hold that does not wait ends meanwhile
+  wait.wait_for(std::chrono::milliseconds(200));  // a wait that does not wait ends meanwhile
   under_way.go = true;
-  EXPECT_TRUE(FinishedWithin("the hold to end", [&hold] { return hold.get(); }));
+  EXPECT_TRUE(FinishedWithin("the fork's wait to end", [&wait] { return wait.get(); }));
+  opening.LetIn();
   opener.Join();
 
-  static thread_local bool needed = false;
+  // Nothing under way: the hold says so. An opening that starts meanwhile
+  // waits until the hold is let go, and only for that.
   FakeSteps held(kNoStep);
-  LibraryOpening later(held.steps(), [] { return needed; });
-  later.HoldBack();
+  LibraryOpening later(held.steps());
+  EXPECT_TRUE(later.HoldBack());
   std::future<bool> open = std::async(std::launch::async, [&later] { return later.Open(); });
   open.wait_for(std::chrono::milliseconds(200));  // an opening not held back starts meanwhile
   EXPECT_EQ(held.calls[kReserve], 0);
   EXPECT_EQ(later.state(), State::kNotYet);
+  later.LetIn();
+  EXPECT_TRUE(FinishedWithin("the opening let in", [&open] { return open.get(); }));
+  EXPECT_EQ(held.calls[kReserve], 1);
+
   // A thread that the forking thread needs (one holding the interpreter
   // lock, which the forking thread takes back before it forks) opens it all
   // the same: held back, it would wait for the fork while the fork waited
   // for it.
-  EXPECT_TRUE(FinishedWithin("the needed thread's opening", [&later] {
+  static thread_local bool needed = false;
+  FakeSteps let_through(kNoStep);
+  LibraryOpening needed_by_forker(let_through.steps(), [] { return needed; });
+  EXPECT_TRUE(needed_by_forker.HoldBack());
+  EXPECT_TRUE(FinishedWithin("the needed thread's opening", [&needed_by_forker] {
     needed = true;
-    return later.Open();
+    return needed_by_forker.Open();
   }));
-  later.LetIn();
-  EXPECT_TRUE(FinishedWithin("the opening let in", [&open] { return open.get(); }));
-  EXPECT_EQ(held.calls[kReserve], 1);
+  needed_by_forker.LetIn();
+  EXPECT_EQ(let_through.calls[kReserve], 1);
 }
 
 // Threads that need the library at once open it once. An opening refused
