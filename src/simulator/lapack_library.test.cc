@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include <Eigen/Dense>
+
+#include "foundation/testing/forked_child.h"
+#include "simulator/lapack_svd.h"
 #include "simulator/testing/bounded_wait.h"
 
 namespace taviron {
@@ -93,6 +102,67 @@ TEST(LibraryCallGuardTest, AGuardLeftByAnExceptionGivesItsSeatBack) {
     if (!HoldLibraryBackForFork()) AwaitLibraryForFork();
     LetLibraryInAfterFork();
   });
+}
+
+// A decomposition takes milliseconds, the library's opening a little more:
+// the bound of each, on a busy machine, is far below a minute.
+const std::chrono::seconds kDecompositionBound = HangGuard(std::chrono::seconds(15));
+
+// A small singular value decomposition through the library, which opens it
+// at its first call: whether it gives the matrix back.
+bool DecomposesThroughTheLibrary() {
+  const MatrixXcd m = MatrixXcd::Random(12, 8);
+  MatrixXcd u, vt;
+  std::vector<double> s;
+  if (!LapackThinSvd(m, u, s, vt)) return false;
+  const Eigen::VectorXcd values = Eigen::Map<const Eigen::VectorXd>(s.data(), 8).cast<std::complex<double>>();
+  return (u * values.asDiagonal() * vt - m).norm() < 1e-12 * m.norm();
+}
+
+// A fork's hold, as Python's fork hook takes it, with a fork during it (or
+// none: the fork failed), before the process's first opening of the library
+// and again once it is open. The child decomposes; the parent lets the
+// library in and decomposes on another thread. What failed, "" when
+// nothing did; a decomposition that waits for ever in the parent ends the
+// process naming it.
+std::string HoldAndForkTwice(bool fork) {
+  std::string failures;
+  for (const std::string moment : {"before the first opening", "with the library open"}) {
+    if (!HoldLibraryBackForFork()) failures += moment + ": the hold found something under way\n";
+    const int child = !fork ? 0 : ExitStatusOfForkedChild([] {
+      return DecomposesThroughTheLibrary() ? 0 : 1;
+    }, kDecompositionBound);
+    LetLibraryInAfterFork();
+    if (!FinishedWithin("the parent's decomposition after a hold " + moment, kDecompositionBound,
+                        &DecomposesThroughTheLibrary)) {
+      failures += moment + ": the parent's decomposition failed\n";
+    }
+    if (child != 0) {
+      failures += moment + ": the child ended with " + std::to_string(child) +
+                  " (-1: it hung and was killed, or crashed)\n";
+    }
+  }
+  return failures;
+}
+
+// Every later call into the library waits for ever where a hold outlives
+// its fork: in the parent, when its end does not let openings or calls in;
+// in the child, when it keeps its parent's hold on either. Each run starts
+// in a process of its own, which re-executes the test program (a death
+// test's way), so that no earlier test has opened the library.
+TEST(LibraryForkHoldTest, ChildAndParentDecomposeAfterAForkDuringTheHold) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool fork : {false, true}) {
+    EXPECT_EXIT(
+        {
+          const std::string failures = HoldAndForkTwice(fork);
+          std::fputs(failures.c_str(), stderr);
+          std::fflush(nullptr);
+          std::_Exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (fork ? "a fork during the hold" : "a hold without a fork");
+  }
 }
 
 }  // namespace
