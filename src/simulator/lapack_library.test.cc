@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <complex>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -163,6 +165,32 @@ TEST(LibraryForkHoldTest, ChildAndParentDecomposeAfterAForkDuringTheHold) {
         ::testing::ExitedWithCode(0), "")
         << (fork ? "a fork during the hold" : "a hold without a fork");
   }
+}
+
+// A guard made while the same thread holds one is admitted with it, also
+// while a fork holds new calls back: had it taken a seat of its own, it
+// would wait for the fork, which waits for its outer guard to leave.
+TEST(LibraryCallGuardTest, ANestedGuardIsAdmittedWithItsOuterOneWhileAForkHoldsCallsBack) {
+  if (!OpenLapackLibrary()) GTEST_SKIP() << "the library is not installed";
+  std::atomic<bool> inside{false};
+  std::atomic<bool> held{false};
+  BoundedThreads caller("a call whose nested guard came after a fork's hold");
+  caller.Start([&inside, &held] {
+    const LibraryCallGuard outer;
+    inside = true;
+    while (!held) std::this_thread::yield();
+    const LibraryCallGuard nested;
+    MultiplyThrough(nested.routines().zgemm);
+  });
+  FinishedWithin("the outer guard to be admitted", kDecompositionBound, [&inside] {
+    while (!inside) std::this_thread::yield();
+  });
+  EXPECT_FALSE(HoldLibraryBackForFork());  // the outer guard is inside
+  held = true;
+  FinishedWithin("the fork's wait for the call with a nested guard", kDecompositionBound,
+                 &AwaitLibraryForFork);
+  LetLibraryInAfterFork();
+  caller.Join();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "foundation/testing/forked_child.h"
@@ -155,10 +156,8 @@ TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   EXPECT_EQ(let_through.calls[kReserve], 1);
 }
 
-// Threads that need the library at once open it once. An opening refused
-// for now (no room) is tried again by the next; a library that cannot be
-// found is missing for good.
-TEST(LibraryOpeningTest, OpensOnceAndTriesARefusedOpeningAgain) {
+// Threads that need the library at once open it once.
+TEST(LibraryOpeningTest, OpensOnce) {
   FakeSteps fake(kNoStep);
   LibraryOpening opening(fake.steps());
   BoundedThreads threads("eight threads to open the library");
@@ -166,24 +165,65 @@ TEST(LibraryOpeningTest, OpensOnceAndTriesARefusedOpeningAgain) {
   threads.Join();
   EXPECT_EQ(fake.calls[kLoad], 1);
   EXPECT_EQ(fake.calls[kSetUp], 1);
+}
 
-  int reserves = 0;
-  int loads = 0;
-  LibraryOpening refused_once({[&reserves] {
-                                 if (++reserves == 1) throw std::runtime_error("no room");
-                               },
-                               [&loads] {
-                                 ++loads;
-                                 return nullptr;
-                               },
-                               [](void*) { return true; }});
-  EXPECT_THROW(refused_once.Open(), std::runtime_error);
-  EXPECT_EQ(refused_once.state(), State::kNotYet);
-  EXPECT_FALSE(refused_once.Open());
-  EXPECT_EQ(refused_once.state(), State::kMissing);
-  EXPECT_FALSE(refused_once.Open());
-  EXPECT_EQ(reserves, 2);
-  EXPECT_EQ(loads, 1);
+// A step that fails for now (it throws: no room, or a loading refused) is
+// thrown by Open, and the next Open takes that step again, not those before
+// it: a library loaded and not set up is set up again, never loaded again.
+// A library that cannot be found, or lacks a routine, is missing for good.
+TEST(LibraryOpeningTest, TakesAFailedStepAgainAndAMissingLibraryNever) {
+  const struct {
+    Step failing;
+    bool for_good;  // missing (no handle, or no routine), not refused for now
+    bool first_throws;
+    State after_first;
+    bool second_open;
+    std::array<int, 3> calls;  // reserve, load, set up, after both
+  } cases[] = {
+      {kReserve, false, true, State::kNotYet, true, {2, 1, 1}},
+      {kLoad, false, true, State::kNotYet, true, {2, 2, 1}},
+      {kLoad, true, false, State::kMissing, false, {1, 1, 0}},
+      {kSetUp, false, true, State::kNotYet, true, {1, 1, 2}},
+      {kSetUp, true, false, State::kMissing, false, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    const std::string name =
+        std::string(kStepNames[c.failing]) + (c.for_good ? " missing" : " refused once");
+    std::array<int, 3> calls{};
+    int library = 0;
+    // Whether a step fails: at its first call when refused, at every one
+    // when missing.
+    const auto fails = [&calls, &c](Step step) {
+      ++calls[step];
+      return c.failing == step && (c.for_good || calls[step] == 1);
+    };
+    LibraryOpening opening({[&fails] {
+                              if (fails(kReserve)) throw std::runtime_error("no room");
+                            },
+                            [&fails, &library, &c]() -> void* {
+                              if (!fails(kLoad)) return &library;
+                              if (c.for_good) return nullptr;
+                              throw std::runtime_error("refused");
+                            },
+                            [&fails, &c](void*) {
+                              if (!fails(kSetUp)) return true;
+                              if (c.for_good) return false;
+                              throw std::runtime_error("not now");
+                            }});
+    bool first = false;
+    bool thrown = false;
+    try {
+      first = opening.Open();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    EXPECT_EQ(thrown, c.first_throws) << name;
+    EXPECT_FALSE(first) << name;
+    EXPECT_EQ(opening.state(), c.after_first) << name;
+    EXPECT_EQ(opening.Open(), c.second_open) << name;
+    EXPECT_EQ(opening.state(), c.second_open ? State::kOpen : State::kMissing) << name;
+    EXPECT_EQ(calls, c.calls) << name;
+  }
 }
 
 }  // namespace
