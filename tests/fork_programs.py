@@ -27,34 +27,104 @@ as the library shows in the process's mappings; the second queues a job
 while a multiprocessing pool (fork start method) forks a worker for each of
 its tasks. Each child runs circuits of its own; the programs print
 FIRST_OPENING_LINES and FIRST_OPENING_POOL_LINES when all goes well.
+BEFORE_OPENING_PROGRAM forks before anything has opened the library, then
+decomposes in the child and, once the child has ended, in the parent; it
+prints BEFORE_OPENING_LINES.
 
 LOCK_HOLDER_PROGRAM forks while a thread that holds the interpreter lock
-calls the library (readouts), and prints LOCK_HOLDER_LINES when it ends."""
+calls the library (readouts), and prints LOCK_HOLDER_LINES when it ends.
+LIBRARY_CALL_PROGRAM forks while a job's worker is inside the library, until
+another Python thread has run while a fork waited for the call to leave, and
+prints LIBRARY_CALL_LINES.
 
-import os
+Every wait of the programs is bounded (BASICS): what a program waits for past
+its bound (a child, a thread, a job, a pool's tasks) ends it at once, naming
+what it waited for and showing where its threads are, so that a program that
+hangs fails its test within minutes."""
+
 import textwrap
 
-from hang_guard import SLOWDOWN
+from hang_guard import program_text
 
-
-def program_text(text):
-    """`text` dedented, with the tests' folder in place of TESTS and the build's slowdown in place
-    of SLOWDOWN."""
-    folder = repr(os.path.dirname(os.path.abspath(__file__)))
-    return textwrap.dedent(text).replace("TESTS", folder).replace("SLOWDOWN", str(SLOWDOWN))
-
-
-COMMON = program_text("""
-    import os, sys, threading, time, warnings
+# What every program starts with. The bounds against a hang are set for a release build; a slower
+# build raises them.
+BASICS = program_text("""
+    import faulthandler, multiprocessing, os, sys, threading, time, warnings
     import TavironLib as tl
     # Forking with threads running is what these programs test (Python 3.12
     # and later warn about it).
     warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
     sys.path.insert(0, TESTS)
-    from circuit_reference import bell_circuit as bell
 
-    # The bounds against a hang below are set for a release build; a slower build raises them.
     slowdown = SLOWDOWN
+
+    # Ends the program at once, even with threads that cannot end (a job held at a gate, a thread
+    # that waits for ever), and the processes it started through multiprocessing: a message naming
+    # what hung, and where every thread is.
+    def give_up(what, seconds):
+        print(f"{what} had not ended after {seconds * slowdown} s", file=sys.stderr, flush=True)
+        faulthandler.dump_traceback(all_threads=True)
+        for process in multiprocessing.active_children():
+            process.kill()
+        os._exit(3)
+
+    # The exit code of the child `pid`, waited for at most `seconds`; a child still running then
+    # is killed.
+    def child_status(pid, seconds, what):
+        deadline = time.monotonic() + seconds * slowdown
+        while True:
+            done, status = os.waitpid(pid, os.WNOHANG)
+            if done:
+                return os.waitstatus_to_exitcode(status)
+            if time.monotonic() > deadline:
+                os.kill(pid, 9)
+                os.waitpid(pid, 0)
+                give_up(what, seconds)
+            time.sleep(0.002)
+
+    # Forks (through `fork`) a child that ends at once, and waits for it.
+    def fork_empty_child(what, fork=os.fork):
+        pid = fork()
+        if pid == 0:
+            os._exit(0)
+        child_status(pid, 120, what)
+
+    # A thread or a multiprocessing process, waited for at most `seconds`; a process still running
+    # then is killed.
+    def join(thread, seconds, what):
+        thread.join(seconds * slowdown)
+        if thread.is_alive():
+            if isinstance(thread, multiprocessing.Process):
+                thread.kill()
+            give_up(what, seconds)
+
+    # What a pool's asynchronous tasks returned, waited for at most `seconds`; the pool's workers
+    # are ended after that.
+    def returned(tasks, seconds, what, pool):
+        tasks.wait(seconds * slowdown)
+        if not tasks.ready():
+            pool.terminate()
+            give_up(what, seconds)
+        return tasks.get()
+
+    def until(condition, seconds, what):
+        deadline = time.monotonic() + seconds * slowdown
+        while not condition():
+            if time.monotonic() > deadline:
+                give_up(what, seconds)
+            time.sleep(0.001)
+
+    # The status a job ends in, waited for at most `seconds`.
+    def final(job, seconds=600):
+        try:
+            job.wait_for_final_state(seconds * slowdown, 0.001, lambda *args: None)
+        except RuntimeError:
+            give_up(f"the job {job.job_id()}", seconds)
+        return job.status()
+""")
+
+COMMON = BASICS + program_text("""
+    from circuit_reference import bell_circuit as bell
 
     # Takes the module's printed lines. In the first process it holds each
     # write until opened, so a printing job is sure to be running when the
@@ -89,11 +159,6 @@ COMMON = program_text("""
             qc.measure(q, q)
         return qc
 
-    # The status a job ends in; the timeout only guards against a hang.
-    def final(job):
-        job.wait_for_final_state(600 * slowdown, 0.001, lambda *args: None)
-        return job.status()
-
     def bell_counts_ok(job, shots):
         counts = job.result().get_counts()
         return set(counts) <= {"00", "11"} and sum(counts.values()) == shots
@@ -112,8 +177,7 @@ FORK_PROGRAM = COMMON + textwrap.dedent("""
     never = tl.JobV1("never")
     threading.Thread(target=lambda: never.wait_for_final_state(0, 0.01, lambda *a: None),
                      daemon=True).start()
-    while running.status() == tl.QUEUED:
-        time.sleep(0.001)
+    until(lambda: running.status() != tl.QUEUED, 120, "the running job's start")
     pid = os.fork()
     if pid == 0:
         # The parent runs both jobs; here they end at once, neither run.
@@ -126,7 +190,7 @@ FORK_PROGRAM = COMMON + textwrap.dedent("""
         if case == "thread":
             thread = threading.Thread(target=lambda: None)
             thread.start()
-            thread.join()
+            join(thread, 120, "the child's thread")
             say("child thread ok")
         elif case == "own":
             job = tl.BackendV2().run(bell(), shots=100)
@@ -154,14 +218,13 @@ FORK_PROGRAM = COMMON + textwrap.dedent("""
             if grandchild == 0:
                 job = backend.run(bell(), shots=100)
                 sys.exit(0 if final(job) == tl.DONE and bell_counts_ok(job, 100) else 1)
-            _, status = os.waitpid(grandchild, 0)
+            status = child_status(grandchild, 120, "the grandchild")
             job = backend.run(bell(), shots=100)
-            if os.waitstatus_to_exitcode(status) == 0 and final(job) == tl.DONE:
+            if status == 0 and final(job) == tl.DONE:
                 say("child grandchild ok")
         sys.exit(0)
     gate.opened.set()
-    _, status = os.waitpid(pid, 0)
-    say("parent child status", os.waitstatus_to_exitcode(status))
+    say("parent child status", child_status(pid, 120, "the child"))
     if final(running) == tl.DONE and len(running.result().get_counts()) > 0:
         say("parent running job done")
     if final(queued) == tl.DONE and bell_counts_ok(queued, 100):
@@ -175,12 +238,9 @@ FORK_PROGRAM = COMMON + textwrap.dedent("""
 """)
 
 POOL_PROGRAM = COMMON + textwrap.dedent("""
-    import multiprocessing
-
     inherited = tl.BackendV2()
     running = inherited.run(long_circuit(), shots=200, quiet=False)  # held at the gate
-    while running.status() == tl.QUEUED:
-        time.sleep(0.001)
+    until(lambda: running.status() != tl.QUEUED, 120, "the running job's start")
 
     def child(index):
         global inherited, running
@@ -197,13 +257,13 @@ POOL_PROGRAM = COMMON + textwrap.dedent("""
     if __name__ == "__main__":
         context = multiprocessing.get_context("fork")
         with context.Pool(3) as pool:
-            outcomes = pool.map(child, range(6))
+            outcomes = returned(pool.map_async(child, range(6)), 120, "the pool's tasks", pool)
         say("child", "ok" if all(outcomes) else outcomes)
         processes = [context.Process(target=child, args=(i,)) for i in range(3)]
         for process in processes:
             process.start()
         for process in processes:
-            process.join()
+            join(process, 120, "a process")
         say("child exit codes", [process.exitcode for process in processes])
         gate.opened.set()
         if final(running) == tl.DONE:
@@ -211,15 +271,8 @@ POOL_PROGRAM = COMMON + textwrap.dedent("""
         say("parent done")
 """)
 
-FIRST_OPENING_COMMON = program_text("""
-    import faulthandler, multiprocessing, os, sys, threading, time, warnings
-    import TavironLib as tl
-    warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
-    sys.path.insert(0, TESTS)
+FIRST_OPENING_COMMON = BASICS + program_text("""
     from brickwork_circuits import ry_cx_brickwork
-
-    # The bounds against a hang below are set for a release build; a slower build raises them.
-    slowdown = SLOWDOWN
 
     # A 10-qubit brickwork: its splits are large enough for the library.
     def shots_counted(layers):
@@ -244,37 +297,38 @@ FIRST_OPENING_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
     if pid == 0:
         faulthandler.dump_traceback_later(110 * slowdown)
         os._exit(0 if shots_counted(11) == 1 else 1)
-    deadline = time.monotonic() + 120 * slowdown
-    while True:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            break
-        if time.monotonic() > deadline:
-            os.kill(pid, 9)
-            os.waitpid(pid, 0)
-            sys.exit(f"the child forked beside the first opening had not run its circuit after "
-                     f"{120 * slowdown} s")
-        time.sleep(0.002)
-    thread.join()
-    print("child", os.waitstatus_to_exitcode(status), "library mapped at the fork", mapped)
+    status = child_status(pid, 120, "the child forked beside the first opening")
+    join(thread, 120, "the thread that opened the library")
+    print("child", status, "library mapped at the fork", mapped)
 """)
 
 # The pool's workers run one task each, so that it forks new ones all along, while a queued job
-# makes the process's first large decomposition on its backend's worker thread. A pool whose tasks
-# have not all returned after 120 s is ended (its workers killed).
+# makes the process's first large decomposition on its backend's worker thread.
 FIRST_OPENING_POOL_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
     if __name__ == "__main__":
         with multiprocessing.get_context("fork").Pool(4, maxtasksperchild=1) as pool:
             tasks = pool.map_async(shots_counted, [10] * 64, chunksize=1)
             time.sleep(0.02)  # the pool is forking workers anew by now
             job = tl.BackendV2().run(ry_cx_brickwork(10, 10), shots=1)
-            try:
-                print("pool", tasks.get(120 * slowdown) == [1] * 64)
-            except multiprocessing.TimeoutError:
-                sys.exit(f"the tasks of workers forked beside the first opening had not returned "
-                         f"after {120 * slowdown} s")
-        job.wait_for_final_state(600 * slowdown, 0.001, lambda *args: None)
-        print("job", job.status())
+            print("pool", returned(tasks, 120, "the tasks of workers forked beside the first opening",
+                                   pool) == [1] * 64)
+        print("job", final(job, 120))
+""")
+
+# The fork comes before anything has opened the library. The child decomposes (and so opens it),
+# then the parent, whose fork's hold on the library has ended: a hold that the child kept, or that
+# the parent's end of the fork did not let go, would hold the call back for ever.
+BEFORE_OPENING_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    pid = os.fork()
+    if pid == 0:
+        faulthandler.dump_traceback_later(50 * slowdown)
+        os._exit(0 if shots_counted(10) == 1 else 1)
+    status = child_status(pid, 60, "the child forked before the first opening")
+    counted = []
+    parent = threading.Thread(target=lambda: counted.append(shots_counted(10)))
+    parent.start()
+    join(parent, 60, "the parent's decomposition after the fork")
+    print("child", status, "parent", counted)
 """)
 
 # The main thread forks again and again while two threads keep the library busy and a third reads
@@ -317,16 +371,41 @@ LOCK_HOLDER_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
     reader.start()
     forks = 0
     while reader.is_alive():
-        pid = os.fork()
-        if pid == 0:
-            os._exit(0)
-        os.waitpid(pid, 0)
+        fork_empty_child("a child forked beside the readouts")
         forks += 1
     stop.set()
     print("readouts", read == [1024] * 300, "forks", forks > 0)
 """)
 
+# A job's worker runs circuits whose splits each keep the library busy for a while, and the main
+# thread forks again and again. A fork that finds a call inside the library waits for it with the
+# interpreter lock let go; another Python thread (ticking.Watcher) runs only while the main thread
+# lets the lock go, and looks whether it is inside a fork. A hook that waited holding the lock would
+# keep it out for all 100 forks.
+LIBRARY_CALL_PROGRAM = FIRST_OPENING_COMMON + textwrap.dedent("""
+    from ticking import Watcher, heavy_circuit
+
+    backend, qc = tl.BackendV2(), heavy_circuit()
+    job = backend.run(qc, shots=1, quiet=True)
+    forks = 0
+    with Watcher() as watcher:
+        def watched_fork():
+            with watcher.during():
+                return os.fork()
+
+        while not watcher.seen_inside and forks < 100:
+            if job.done():
+                job = backend.run(qc, shots=1, quiet=True)
+            time.sleep(0.01)  # the worker goes on into its next call
+            fork_empty_child("a child forked beside a call into the library", watched_fork)
+            forks += 1
+    final(job, 120)
+    print("another thread ran while a fork waited for a call:", watcher.seen_inside)
+""")
+
 FIRST_OPENING_LINES = ["child 0 library mapped at the fork True"]
+BEFORE_OPENING_LINES = ["child 0 parent [1]"]
+LIBRARY_CALL_LINES = ["another thread ran while a fork waited for a call: True"]
 FIRST_OPENING_POOL_LINES = ["pool True", "job JobStatus.DONE"]
 LOCK_HOLDER_LINES = ["readouts True forks True"]
 

@@ -1,78 +1,69 @@
 """A process that has backends, running and queued jobs and threads waiting
 inside the module forks: the child and the parent both keep working and end
 cleanly, and no job runs in both. Each program runs in a child interpreter
-with a timeout (tests/fork_programs.py)."""
+with a timeout (tests/fork_programs.py), and a test that runs a program many
+times fails at the first run that fails, naming the program."""
 
 import sys
-from concurrent.futures import ThreadPoolExecutor
+import textwrap
 
 import pytest
 
-from fork_programs import (CHILD_CASES, FIRST_OPENING_LINES, FIRST_OPENING_POOL_LINES,
+from fork_programs import (BASICS, BEFORE_OPENING_LINES, BEFORE_OPENING_PROGRAM, CHILD_CASES,
+                           FIRST_OPENING_LINES, FIRST_OPENING_POOL_LINES,
                            FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_PROGRAM, FORK_PROGRAM,
-                           LOCK_HOLDER_LINES, LOCK_HOLDER_PROGRAM, POOL_LINES, POOL_PROGRAM,
-                           fork_lines)
-from hang_guard import hang_guard, run_child
+                           LIBRARY_CALL_LINES, LIBRARY_CALL_PROGRAM, LOCK_HOLDER_LINES,
+                           LOCK_HOLDER_PROGRAM, POOL_LINES, POOL_PROGRAM, fork_lines)
+from hang_guard import hang_guard, run_child, run_children
 
 RUNS = 4
 # A guard against a hang: far longer than a program takes on a busy machine (the forks beside
 # threads busy in the library, the longest, took 137 s on six processors kept busy five times over).
+# The programs bound each of their own waits far below it, and end naming what they waited for.
 HANG_GUARD_SECONDS = 1800
 
 
-def run_program(program, argument):
-    done = run_child([sys.executable, "-c", program, argument],
-                     f"a program that forks ({argument or 'no case'})", HANG_GUARD_SECONDS)
-    return done.returncode, done.stdout.splitlines(), done.stderr
+def run_programs(what, program, lines, runs, workers, argument=""):
+    """`runs` runs of `program`, `workers` at a time, each printing `lines`; the test fails at the
+    first that does not, naming `what`."""
+    run_children([[sys.executable, "-c", program, argument]] * runs, what, HANG_GUARD_SECONDS,
+                 lines, workers)
 
 
 @pytest.mark.parametrize("case", sorted(CHILD_CASES))
 def test_child_and_parent_both_work_after_a_fork(case):
-    expected = fork_lines(case)
-    with ThreadPoolExecutor(max_workers=RUNS) as pool:
-        runs = list(pool.map(run_program, [FORK_PROGRAM] * RUNS, [case] * RUNS))
-    for status, lines, errors in runs:
-        assert (status, lines, errors) == (0, expected, "")
+    run_programs(f"FORK_PROGRAM {case}", FORK_PROGRAM, fork_lines(case), RUNS, RUNS, case)
 
 
 def test_multiprocessing_children_forked_from_a_process_with_backends():
-    for _ in range(2):
-        status, lines, errors = run_program(POOL_PROGRAM, "")
-        assert (status, lines, errors) == (0, POOL_LINES, "")
+    run_programs("POOL_PROGRAM", POOL_PROGRAM, POOL_LINES, 2, 1)
 
 
 # Forks while the backend's worker may be making the process's shot threads
 # (its first job that runs shot by shot); the child forks again and runs a
 # job of its own on them. A child that copied the pool half made, or its
 # lock held, would hang.
-POOL_CREATION_PROGRAM = """
-import os, warnings
-import TavironLib as tl
-warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
-qc = tl.QuantumCircuit(4, 4)
-qc.h(0)
-qc.reset(0)  # run shot by shot, on the shot threads
-qc.measure(0, 0)
-job = tl.BackendV2().run(qc, shots=200)
-pid = os.fork()
-if pid == 0:
-    grandchild = os.fork()
-    if grandchild == 0:
-        os._exit(0)
-    os.waitpid(grandchild, 0)
-    mine = tl.BackendV2().run(qc, shots=200)
-    mine.wait_for_final_state(600, 0.001, lambda *args: None)
-    os._exit(0 if mine.status() == tl.DONE else 1)
-_, status = os.waitpid(pid, 0)
-job.wait_for_final_state(600, 0.001, lambda *args: None)
-print(os.waitstatus_to_exitcode(status), job.status())
-"""
+POOL_CREATION_PROGRAM = BASICS + textwrap.dedent("""
+    qc = tl.QuantumCircuit(4, 4)
+    qc.h(0)
+    qc.reset(0)  # run shot by shot, on the shot threads
+    qc.measure(0, 0)
+    job = tl.BackendV2().run(qc, shots=200)
+    pid = os.fork()
+    if pid == 0:
+        grandchild = os.fork()
+        if grandchild == 0:
+            os._exit(0)
+        child_status(grandchild, 120, "the grandchild")
+        mine = tl.BackendV2().run(qc, shots=200)
+        os._exit(0 if final(mine) == tl.DONE else 1)
+    status = child_status(pid, 120, "the child")
+    print(status, final(job))
+""")
 
 
 def test_fork_while_the_shot_threads_are_being_made():
-    with ThreadPoolExecutor(max_workers=8) as pool:
-        runs = list(pool.map(run_program, [POOL_CREATION_PROGRAM] * 160, [""] * 160))
-    assert runs == [(0, ["0 JobStatus.DONE"], "")] * 160
+    run_programs("POOL_CREATION_PROGRAM", POOL_CREATION_PROGRAM, ["0 JobStatus.DONE"], 160, 8)
 
 
 # Sixteen threads run circuits whose splits take the linear algebra library
@@ -158,22 +149,31 @@ def test_forks_beside_threads_busy_in_the_linear_algebra_library():
     assert float(longest) < hang_guard(10), done.stdout
 
 
-@pytest.mark.parametrize("program, lines, runs", [
-    (FIRST_OPENING_PROGRAM, FIRST_OPENING_LINES, 48),
-    (FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_POOL_LINES, 40),
+@pytest.mark.parametrize("what, program, lines, runs", [
+    ("FIRST_OPENING_PROGRAM", FIRST_OPENING_PROGRAM, FIRST_OPENING_LINES, 48),
+    ("FIRST_OPENING_POOL_PROGRAM", FIRST_OPENING_POOL_PROGRAM, FIRST_OPENING_POOL_LINES, 40),
 ], ids=["os.fork", "multiprocessing pool"])
-def test_forks_while_another_thread_opens_the_linear_algebra_library(program, lines, runs):
+def test_forks_while_another_thread_opens_the_linear_algebra_library(what, program, lines, runs):
     """Fresh processes fork while a thread makes the process's first large decomposition, which
     opens the linear algebra library; every child runs its own circuits to their counts, though
     the thread that opens the library is not in it."""
-    with ThreadPoolExecutor(max_workers=8) as pool:
-        outcomes = list(pool.map(run_program, [program] * runs, [""] * runs))
-    assert outcomes == [(0, lines, "")] * runs
+    run_programs(what, program, lines, runs, 8)
+
+
+def test_a_fork_before_the_first_opening_leaves_the_library_to_child_and_parent():
+    """A process forks before anything has opened the linear algebra library; the child and then
+    the parent decompose through it: the fork's hold on the library ended in both."""
+    run_programs("BEFORE_OPENING_PROGRAM", BEFORE_OPENING_PROGRAM, BEFORE_OPENING_LINES, 2, 2)
 
 
 def test_forks_while_a_thread_holding_the_interpreter_lock_calls_the_linear_algebra_library():
     """A fork waits for the calls inside the library with the interpreter lock let go; a thread that
     takes the lock meanwhile and calls the library (a readout that restores the qubit order) goes
     on, and the fork after it: neither waits for the other."""
-    for _ in range(3):
-        assert run_program(LOCK_HOLDER_PROGRAM, "") == (0, LOCK_HOLDER_LINES, "")
+    run_programs("LOCK_HOLDER_PROGRAM", LOCK_HOLDER_PROGRAM, LOCK_HOLDER_LINES, 3, 1)
+
+
+def test_a_fork_lets_the_interpreter_lock_go_while_it_waits_for_a_call_into_the_library():
+    """Another Python thread runs while a fork waits for a call inside the linear algebra library
+    to leave."""
+    run_programs("LIBRARY_CALL_PROGRAM", LIBRARY_CALL_PROGRAM, LIBRARY_CALL_LINES, 1, 1)

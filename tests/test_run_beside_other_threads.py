@@ -25,12 +25,14 @@ ROUNDS = 100
 # threads. Every change leaves a circuit whose shots all read alike (the
 # condition fails, a gate measures 0 into bit 1, nothing is left), so a run
 # that saw a change part way reads two strings.
-PROGRAM = textwrap.dedent("""
+PROGRAM = hang_guard.program_text("""
     import sys, threading
     import TavironLib as tl
 
     CHANGE, MODE = sys.argv[1], sys.argv[2]
     ROUNDS, SHOTS = int(sys.argv[3]), 100
+    # The bound of a job's wait against a hang, set for a release build.
+    JOB_WAIT = 600 * SLOWDOWN
 
     def build():
         creg = tl.ClassicalRegister(2, "c")
@@ -117,7 +119,7 @@ PROGRAM = textwrap.dedent("""
             for i in range(20):
                 change(qc, creg, flips, i)
             del qc, creg, flips
-            job.wait_for_final_state(600, 0.001, lambda *args: None)
+            job.wait_for_final_state(JOB_WAIT, 0.001, lambda *args: None)
             assert check(job) == {"11": SHOTS}
     print("rounds done")
 """)
@@ -185,7 +187,7 @@ class ChangingOnFirstLine:
         if self.thread is None:
             self.thread = threading.Thread(target=self._run_change)
             self.thread.start()
-            assert self.changed.wait(600)
+            assert self.changed.wait(hang_guard.hang_guard(600))
         return len(text)
 
     def flush(self):

@@ -6,7 +6,7 @@ import sys
 import textwrap
 from concurrent.futures import ThreadPoolExecutor
 
-from hang_guard import run_child
+from hang_guard import program_text, run_child
 
 RUNS = 12
 # Guards against a hang, far longer than a program or a wait takes on a busy
@@ -16,9 +16,12 @@ HANG_GUARD_SECONDS = 900
 # A circuit whose shots must each be simulated: a measurement, a reset and
 # a condition in every one. The last qubit stays 0 until it copies bit 0
 # through the condition, so bit 2 always equals bit 0.
-DYNAMIC = textwrap.dedent("""
+DYNAMIC = program_text("""
     import os, sys, threading
     import TavironLib as tl
+
+    # The bound of a job's wait against a hang, set for a release build.
+    JOB_WAIT = 600 * SLOWDOWN
 
     def dynamic(n=12):
         qc = tl.QuantumCircuit(n, n)
@@ -64,7 +67,7 @@ def test_a_process_pinned_to_one_processor_runs_its_shots_on_its_own_threads():
         before = threads()
         check(backend.run(dynamic(), shots=400, mode="sync").result().get_counts(), 400)
         job = backend.run(dynamic(), shots=400)
-        job.wait_for_final_state(600, 0.01, lambda *args: None)
+        job.wait_for_final_state(JOB_WAIT, 0.01, lambda *args: None)
         check(job.result().get_counts(), 400)
         assert threads() == before, (threads(), before)
     """, runs=2)
@@ -98,7 +101,7 @@ def test_a_child_made_by_fork_runs_its_shots_on_threads_of_its_own():
                     check(child_backend.run(dynamic(), shots=2000, mode="sync")
                           .result().get_counts(), 2000)
                     job = child_backend.run(dynamic(), shots=2000)
-                    job.wait_for_final_state(600, 0.01, lambda *args: None)
+                    job.wait_for_final_state(JOB_WAIT, 0.01, lambda *args: None)
                     check(job.result().get_counts(), 2000)
                     os._exit(0)
                 except BaseException as error:
@@ -108,6 +111,6 @@ def test_a_child_made_by_fork_runs_its_shots_on_threads_of_its_own():
         for pid in children:
             _, status = os.waitpid(pid, 0)
             assert os.waitstatus_to_exitcode(status) == 0, status
-        busy.wait_for_final_state(600, 0.01, lambda *args: None)
+        busy.wait_for_final_state(JOB_WAIT, 0.01, lambda *args: None)
         check(busy.result().get_counts(), 20000)
     """)

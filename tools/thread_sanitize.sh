@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the execution and simulator tests with ThreadSanitizer and runs the
 # ones that exercise the backend's worker thread, jobs, the job monitor, the
-# shot threads, and the linear algebra library's opening, seats and guards
-# (a forked child that starts threads is left out: the sanitizer does not
-# support it).
+# shot threads, and the linear algebra library's opening, seats, guards and
+# fork holds (a forked child that starts threads is left out: the sanitizer
+# does not support it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup.sh"
@@ -29,4 +29,4 @@ bounded() {
 }
 bounded "$build/execution_tests" --gtest_filter='BackendTest.*:RunPathsTest.*:JobMonitorTest.*:JobTest.*'
 bounded "$build/simulator_tests" \
-  --gtest_filter='ShotThreadPoolTest.*:RunShotsTest.*:LibraryOpeningTest.*:LibrarySeatsTest.*:LibraryCallGuardTest.*:-ShotThreadPoolTest.AForkedChildStartsAPoolOfItsOwn'
+  --gtest_filter='ShotThreadPoolTest.*:RunShotsTest.*:LibraryOpeningTest.*:LibrarySeatsTest.*:LibraryCallGuardTest.*:LibraryForkHoldTest.*:-ShotThreadPoolTest.AForkedChildStartsAPoolOfItsOwn'

@@ -21,12 +21,15 @@ void TakeOverEveryBackend() {
   }
 }
 
-// Waits, with the interpreter lock let go so that other Python threads run
-// meanwhile, until no opening of the linear algebra library and no call
-// into it is under way, holding new ones back until the fork is done.
+// Holds new openings of the linear algebra library and new calls into it
+// back until the fork is done, and waits until none is under way. The
+// interpreter lock is let go only for that wait, so that other Python
+// threads run meanwhile: a fork with nothing under way keeps it, and waits
+// for no other Python thread to give it back.
 void HoldTheLibraryBack() {
+  if (HoldLibraryBackForFork()) return;
   InterpreterReleased released;
-  HoldLibraryBackForFork();
+  AwaitLibraryForFork();
 }
 
 }  // namespace

@@ -254,9 +254,17 @@ void RequireSeatOfCallingThread() {
 
 bool OpenLapackLibrary() { return opening.get().Open(); }
 
-void HoldLibraryBackForFork() {
-  opening.get().HoldBack();
-  Seats().HoldBack();
+bool HoldLibraryBackForFork() {
+  // Both holds are taken before either wait: a thread whose opening the
+  // fork waits for is held back at its call once it has opened the library.
+  const bool no_opening = opening.get().HoldBack();
+  const bool no_call = Seats().HoldBack();
+  return no_opening && no_call;
+}
+
+void AwaitLibraryForFork() {
+  opening.get().AwaitNoneUnderWay();
+  Seats().AwaitNoCallInside();
 }
 
 void LetLibraryInAfterFork() {

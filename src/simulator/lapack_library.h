@@ -134,16 +134,18 @@ class LapackRoutines {
 bool OpenLapackLibrary();
 
 // Before a fork, from a step that may wait without blocking others (a hook
-// of Python's fork that lets the interpreter lock go): holds new openings of
-// the library and new calls into it back, and waits until no opening and no
-// call is under way, so that the child receives the library opened or not
-// and no call inside it. LetLibraryInAfterFork ends the hold in the process
-// that forked (also when the fork failed); a child starts without it. The
-// fork handlers wait for the calls again, which they then find gone; a fork
-// that skips this step (one made from native code) leaves the wait for the
-// calls to the fork handlers, which hold the interpreter lock meanwhile, and
-// the opening to library_opening.h's rules.
-void HoldLibraryBackForFork();
+// of Python's fork): holds new openings of the library and new calls into it
+// back, and says whether no opening and no call is under way. When one is,
+// the fork waits with AwaitLibraryForFork until none is (the hook lets the
+// interpreter lock go only then), so that the child receives the library
+// opened or not and no call inside it. LetLibraryInAfterFork ends the hold
+// in the process that forked (also when the fork failed); a child starts
+// without it. The fork handlers wait for the calls again, which they then
+// find gone; a fork that skips this step (one made from native code) leaves
+// the wait for the calls to the fork handlers, which hold the interpreter
+// lock meanwhile, and the opening to library_opening.h's rules.
+[[nodiscard]] bool HoldLibraryBackForFork();
+void AwaitLibraryForFork();
 void LetLibraryInAfterFork();
 
 // Names the threads that HoldLibraryBackForFork lets through: a thread for

@@ -129,7 +129,7 @@ LibraryOpening::State LibraryOpening::state() const {
   return State::kNotYet;
 }
 
-void LibraryOpening::HoldBack() {
+bool LibraryOpening::HoldBack() {
   uint64_t holds = holds_.load();
   uint64_t counted = 0;
   do {
@@ -137,6 +137,10 @@ void LibraryOpening::HoldBack() {
     const uint64_t count = (holds >> 32) == generation ? holds & kCountMask : 0;
     counted = generation << 32 | (count + 1);
   } while (!holds_.compare_exchange_weak(holds, counted));
+  return state() != State::kUnderWay;
+}
+
+void LibraryOpening::AwaitNoneUnderWay() const {
   while (state() == State::kUnderWay) std::this_thread::sleep_for(kPause);
 }
 

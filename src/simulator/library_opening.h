@@ -26,8 +26,8 @@ namespace taviron {
 //   setting up                sets the loaded library up itself
 //
 // A fork that can wait before it starts (Python's fork hook, which runs
-// before the C library's fork handlers) holds new openings back and waits
-// for the one under way (HoldBack), so that its child finds the library
+// before the C library's fork handlers) holds new openings back (HoldBack)
+// and waits for the one under way, so that its child finds the library
 // open or not yet opened. The fork handlers themselves cannot wait for it:
 // loading the library registers the library's own fork handler, which
 // waits for the C library's fork lock, held while they run.
@@ -74,10 +74,12 @@ class LibraryOpening {
   State state() const;
 
   // Before a fork: holds new openings back until LetIn (but those of
-  // threads that the forking thread needs), and waits until no opening is
-  // under way. Each HoldBack is followed by one LetIn in the process that
-  // called it; a child starts without holds.
-  void HoldBack();
+  // threads that the forking thread needs), and says whether no opening is
+  // under way; when one is, the fork waits for it (AwaitNoneUnderWay)
+  // before it forks. Each HoldBack is followed by one LetIn in the process
+  // that called it; a child starts without holds.
+  [[nodiscard]] bool HoldBack();
+  void AwaitNoneUnderWay() const;
   void LetIn();
 
  private:

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "foundation/testing/forked_child.h"
@@ -103,8 +104,9 @@ TEST(LibraryOpeningTest, AChildForkedAtAnyStepOfTheOpeningNeverWaitsForIt) {
   }
 }
 
-// A fork's hold waits for the opening under way, and holds new openings
-// back until it ends, but those of a thread that the forking thread needs.
+// A fork's hold says that an opening is under way, the fork waits for it,
+// and new openings are held back until the hold is let go, but those of a
+// thread that the forking thread needs.
 TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   FakeSteps under_way(kLoad);
   LibraryOpening opening(under_way.steps());
@@ -113,42 +115,49 @@ TEST(LibraryOpeningTest, AHoldWaitsForTheOpeningUnderWayAndHoldsNewOnesBack) {
   FinishedWithin("the opening to reach its loading", [&under_way] {
     while (!under_way.stopped) std::this_thread::yield();
   });
-  std::future<bool> hold = std::async(std::launch::async, [&opening, &under_way] {
-    opening.HoldBack();
-    const bool waited = under_way.calls[kSetUp] == 1;  // the fork would come here
-    opening.LetIn();
-    return waited;
+  EXPECT_FALSE(FinishedWithin("the hold, which waits for nothing",
+                              [&opening] { return opening.HoldBack(); }));
+  std::future<bool> wait = std::async(std::launch::async, [&opening, &under_way] {
+    opening.AwaitNoneUnderWay();
+    return under_way.calls[kSetUp] == 1;  // the fork would come here
   });
-  hold.wait_for(std::chrono::milliseconds(200));  // a hold that does not wait ends meanwhile
+  wait.wait_for(std::chrono::milliseconds(200));  // a wait that does not wait ends meanwhile
   under_way.go = true;
-  EXPECT_TRUE(FinishedWithin("the hold to end", [&hold] { return hold.get(); }));
+  EXPECT_TRUE(FinishedWithin("the fork's wait to end", [&wait] { return wait.get(); }));
+  opening.LetIn();
   opener.Join();
 
-  static thread_local bool needed = false;
+  // Nothing under way: the hold says so. An opening that starts meanwhile
+  // waits until the hold is let go, and only for that.
   FakeSteps held(kNoStep);
-  LibraryOpening later(held.steps(), [] { return needed; });
-  later.HoldBack();
+  LibraryOpening later(held.steps());
+  EXPECT_TRUE(later.HoldBack());
   std::future<bool> open = std::async(std::launch::async, [&later] { return later.Open(); });
   open.wait_for(std::chrono::milliseconds(200));  // an opening not held back starts meanwhile
   EXPECT_EQ(held.calls[kReserve], 0);
   EXPECT_EQ(later.state(), State::kNotYet);
+  later.LetIn();
+  EXPECT_TRUE(FinishedWithin("the opening let in", [&open] { return open.get(); }));
+  EXPECT_EQ(held.calls[kReserve], 1);
+
   // A thread that the forking thread needs (one holding the interpreter
   // lock, which the forking thread takes back before it forks) opens it all
   // the same: held back, it would wait for the fork while the fork waited
   // for it.
-  EXPECT_TRUE(FinishedWithin("the needed thread's opening", [&later] {
+  static thread_local bool needed = false;
+  FakeSteps let_through(kNoStep);
+  LibraryOpening needed_by_forker(let_through.steps(), [] { return needed; });
+  EXPECT_TRUE(needed_by_forker.HoldBack());
+  EXPECT_TRUE(FinishedWithin("the needed thread's opening", [&needed_by_forker] {
     needed = true;
-    return later.Open();
+    return needed_by_forker.Open();
   }));
-  later.LetIn();
-  EXPECT_TRUE(FinishedWithin("the opening let in", [&open] { return open.get(); }));
-  EXPECT_EQ(held.calls[kReserve], 1);
+  needed_by_forker.LetIn();
+  EXPECT_EQ(let_through.calls[kReserve], 1);
 }
 
-// Threads that need the library at once open it once. An opening refused
-// for now (no room) is tried again by the next; a library that cannot be
-// found is missing for good.
-TEST(LibraryOpeningTest, OpensOnceAndTriesARefusedOpeningAgain) {
+// Threads that need the library at once open it once.
+TEST(LibraryOpeningTest, OpensOnce) {
   FakeSteps fake(kNoStep);
   LibraryOpening opening(fake.steps());
   BoundedThreads threads("eight threads to open the library");
@@ -156,24 +165,65 @@ TEST(LibraryOpeningTest, OpensOnceAndTriesARefusedOpeningAgain) {
   threads.Join();
   EXPECT_EQ(fake.calls[kLoad], 1);
   EXPECT_EQ(fake.calls[kSetUp], 1);
+}
 
-  int reserves = 0;
-  int loads = 0;
-  LibraryOpening refused_once({[&reserves] {
-                                 if (++reserves == 1) throw std::runtime_error("no room");
-                               },
-                               [&loads] {
-                                 ++loads;
-                                 return nullptr;
-                               },
-                               [](void*) { return true; }});
-  EXPECT_THROW(refused_once.Open(), std::runtime_error);
-  EXPECT_EQ(refused_once.state(), State::kNotYet);
-  EXPECT_FALSE(refused_once.Open());
-  EXPECT_EQ(refused_once.state(), State::kMissing);
-  EXPECT_FALSE(refused_once.Open());
-  EXPECT_EQ(reserves, 2);
-  EXPECT_EQ(loads, 1);
+// A step that fails for now (it throws: no room, or a loading refused) is
+// thrown by Open, and the next Open takes that step again, not those before
+// it: a library loaded and not set up is set up again, never loaded again.
+// A library that cannot be found, or lacks a routine, is missing for good.
+TEST(LibraryOpeningTest, TakesAFailedStepAgainAndAMissingLibraryNever) {
+  const struct {
+    Step failing;
+    bool for_good;  // missing (no handle, or no routine), not refused for now
+    bool first_throws;
+    State after_first;
+    bool second_open;
+    std::array<int, 3> calls;  // reserve, load, set up, after both
+  } cases[] = {
+      {kReserve, false, true, State::kNotYet, true, {2, 1, 1}},
+      {kLoad, false, true, State::kNotYet, true, {2, 2, 1}},
+      {kLoad, true, false, State::kMissing, false, {1, 1, 0}},
+      {kSetUp, false, true, State::kNotYet, true, {1, 1, 2}},
+      {kSetUp, true, false, State::kMissing, false, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    const std::string name =
+        std::string(kStepNames[c.failing]) + (c.for_good ? " missing" : " refused once");
+    std::array<int, 3> calls{};
+    int library = 0;
+    // Whether a step fails: at its first call when refused, at every one
+    // when missing.
+    const auto fails = [&calls, &c](Step step) {
+      ++calls[step];
+      return c.failing == step && (c.for_good || calls[step] == 1);
+    };
+    LibraryOpening opening({[&fails] {
+                              if (fails(kReserve)) throw std::runtime_error("no room");
+                            },
+                            [&fails, &library, &c]() -> void* {
+                              if (!fails(kLoad)) return &library;
+                              if (c.for_good) return nullptr;
+                              throw std::runtime_error("refused");
+                            },
+                            [&fails, &c](void*) {
+                              if (!fails(kSetUp)) return true;
+                              if (c.for_good) return false;
+                              throw std::runtime_error("not now");
+                            }});
+    bool first = false;
+    bool thrown = false;
+    try {
+      first = opening.Open();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    EXPECT_EQ(thrown, c.first_throws) << name;
+    EXPECT_FALSE(first) << name;
+    EXPECT_EQ(opening.state(), c.after_first) << name;
+    EXPECT_EQ(opening.Open(), c.second_open) << name;
+    EXPECT_EQ(opening.state(), c.second_open ? State::kOpen : State::kMissing) << name;
+    EXPECT_EQ(calls, c.calls) << name;
+  }
 }
 
 }  // namespace

@@ -95,9 +95,14 @@ int LibrarySeats::held_back() const {
   return held_back_;
 }
 
-void LibrarySeats::HoldBack() {
-  std::unique_lock<std::mutex> lock(mutex_);
+bool LibrarySeats::HoldBack() {
+  std::lock_guard<std::mutex> lock(mutex_);
   ++hook_holds_;
+  return inside_ == 0;
+}
+
+void LibrarySeats::AwaitNoCallInside() {
+  std::unique_lock<std::mutex> lock(mutex_);
   left_.wait(lock, [this] { return inside_ == 0; });
 }
 
@@ -109,7 +114,7 @@ void LibrarySeats::LetIn() {
   left_.notify_all();
 }
 
-void LibrarySeats::AwaitNoCallInside(std::unique_lock<std::mutex>& lock) {
+void LibrarySeats::HoldAllUntilNoCallInside(std::unique_lock<std::mutex>& lock) {
   ++fork_holds_;
   left_.wait(lock, [this] { return inside_ == 0; });
   --fork_holds_;

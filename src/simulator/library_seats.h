@@ -74,12 +74,14 @@ class LibrarySeats {
   void Leave(const Ticket& ticket);
 
   // Before a fork, from a step that may wait without blocking others (a
-  // hook of Python's fork that lets the interpreter lock go): holds new
-  // calls back until LetIn, but those of threads that the forking thread
-  // needs (`needed_by_forker`), and waits until no call is inside. The fork
-  // handlers then find none inside. Each HoldBack is followed by one LetIn
-  // in the process that called it; a child starts without holds.
-  void HoldBack();
+  // hook of Python's fork, which lets the interpreter lock go while it
+  // waits): holds new calls back until LetIn, but those of threads that the
+  // forking thread needs (`needed_by_forker`), and says whether no call is
+  // inside; when one is, the fork waits until none is (AwaitNoCallInside).
+  // The fork handlers then find none inside. Each HoldBack is followed by
+  // one LetIn in the process that called it; a child starts without holds.
+  [[nodiscard]] bool HoldBack();
+  void AwaitNoCallInside();
   void LetIn();
 
   int inside() const;
@@ -98,7 +100,7 @@ class LibrarySeats {
   // Before a fork, mutex held: holds new calls back and waits until no
   // call is inside the library, whose lock of its buffer table a child
   // would otherwise inherit held by a thread that the child does not have.
-  void AwaitNoCallInside(std::unique_lock<std::mutex>& lock);
+  void HoldAllUntilNoCallInside(std::unique_lock<std::mutex>& lock);
   // In a child made by fork: the calls that were inside in the parent are
   // in no thread here, and the buffers they held stay taken for good.
   void ForgetCallsOfParent();
@@ -123,7 +125,7 @@ class LibrarySeats {
       ForkLockRule::kHeldAcrossFork,
       ForkLockRank::kLeaf,
       [this] { ForgetCallsOfParent(); },
-      [this](std::unique_lock<std::mutex>& lock) { AwaitNoCallInside(lock); }};
+      [this](std::unique_lock<std::mutex>& lock) { HoldAllUntilNoCallInside(lock); }};
 };
 
 }  // namespace taviron

@@ -377,7 +377,7 @@ TEST(LibrarySeatsTest, ACallArrivingWhileAForkWaitsEntersOnlyAfterTheFork) {
        }},
       {"a hook waits before the fork",
        [](LibrarySeats& seats, const std::atomic<bool>& late_entered) {
-         seats.HoldBack();
+         if (!seats.HoldBack()) seats.AwaitNoCallInside();
          const bool entered = late_entered;  // the fork would come here
          seats.LetIn();
          return entered;
@@ -423,7 +423,10 @@ TEST(LibrarySeatsTest, AHooksHoldLetsInTheCallsOfAThreadTheForkingThreadNeeds) {
       kSizes, [&library] { return library.Room(); }, [&library] { return library.Mapped(); }, {},
       [] { return needed; });
   const LibrarySeats::Ticket inside = Enter(seats, false);
-  std::future<void> hold = std::async(std::launch::async, [&seats] { seats.HoldBack(); });
+  std::future<void> hold = std::async(std::launch::async, [&seats] {
+    EXPECT_FALSE(seats.HoldBack());  // a call is inside
+    seats.AwaitNoCallInside();
+  });
   FinishedWithin("the hook to hold new calls back", [&seats] {
     while (!seats.holding_back()) std::this_thread::yield();
   });

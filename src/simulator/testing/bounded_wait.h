@@ -34,22 +34,29 @@ namespace taviron {
 inline const std::chrono::seconds kLongestWait = HangGuard(std::chrono::seconds(200));
 
 // Ends the test program: "<Suite>.<Test>: waited 200 s for <what>".
-[[noreturn]] inline void GiveUpWaiting(const std::string& what) {
+[[noreturn]] inline void GiveUpWaiting(const std::string& what,
+                                       std::chrono::seconds waited = kLongestWait) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::fprintf(stderr, "%s.%s: waited %lld s for %s; giving up\n",
                test == nullptr ? "?" : test->test_suite_name(), test == nullptr ? "?" : test->name(),
-               static_cast<long long>(kLongestWait.count()), what.c_str());
+               static_cast<long long>(waited.count()), what.c_str());
   std::fflush(nullptr);
   std::_Exit(1);
 }
 
 // The result of `work`, run on a thread of its own and waited for at most
-// kLongestWait; what it throws is thrown here.
+// `limit` (kLongestWait, or a shorter bound of a test whose waits are all
+// short); what it throws is thrown here.
+template <typename Work>
+auto FinishedWithin(const std::string& what, std::chrono::seconds limit, Work&& work) {
+  auto result = std::async(std::launch::async, std::forward<Work>(work));
+  if (result.wait_for(limit) != std::future_status::ready) GiveUpWaiting(what, limit);
+  return result.get();
+}
+
 template <typename Work>
 auto FinishedWithin(const std::string& what, Work&& work) {
-  auto result = std::async(std::launch::async, std::forward<Work>(work));
-  if (result.wait_for(kLongestWait) != std::future_status::ready) GiveUpWaiting(what);
-  return result.get();
+  return FinishedWithin(what, kLongestWait, std::forward<Work>(work));
 }
 
 // Threads that a test starts and then waits for, all within kLongestWait
