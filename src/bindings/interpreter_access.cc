@@ -246,12 +246,25 @@ void RememberFinalizingThread(unsigned long thread_ident) {
   finalizing_thread = thread_ident;
 }
 
+// The thread state that holds the interpreter lock is the current one: one
+// for the whole process up to CPython 3.11, one per thread from 3.12. A
+// thread holds the lock through its own thread state, the one the GILState
+// API keeps for it (PyGILState_GetThisThreadState, the state that
+// PyGILState_Ensure takes the lock with), exactly when that state is the
+// current one: the test by which PyGILState_Ensure itself decides whether to
+// take the lock, from 3.9 to 3.13. PyGILState_Check makes the same test only
+// until a sub-interpreter is made: up to 3.11 it answers yes on every thread
+// from then on. Once the interpreter is gone there is no current state.
+#if PY_VERSION_HEX < 0x03090000 || PY_VERSION_HEX >= 0x030E0000
+#error "HoldsInterpreterLock relies on how CPython 3.9 to 3.13 keep the current thread state; check it for this version"
+#endif
 bool HoldsInterpreterLock() {
 #if PY_VERSION_HEX >= 0x030D0000
-  return PyThreadState_GetUnchecked() != nullptr && PyGILState_Check();
+  PyThreadState* const current = PyThreadState_GetUnchecked();
 #else
-  return _PyThreadState_UncheckedGet() != nullptr && PyGILState_Check();
+  PyThreadState* const current = _PyThreadState_UncheckedGet();
 #endif
+  return current != nullptr && current == PyGILState_GetThisThreadState();
 }
 
 void ReleasePythonReference(PyObject* object) {
