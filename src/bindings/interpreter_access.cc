@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <pybind11/pybind11.h>
@@ -116,6 +117,22 @@ void TakeLockBack(const std::function<void()>& take) {
   EndReturn();
 }
 
+// A thread state for one step of a native thread that has none, deleted
+// after the step. CPython 3.9 and 3.11 renew the lock of their list of
+// thread states only after a forked child has walked that list
+// (PyOS_AfterFork_Child), so a child forked while another thread was adding
+// to the list waits for that lock for good; PyGILState_Ensure adds a native
+// thread's state without the interpreter lock, at any moment. The state is
+// made here with the access mutex held, which every fork takes first
+// (AccessState::fork_registration), so that no fork comes in the middle.
+PyThreadState* NewThreadStateOfNativeThread() {
+  AccessState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  PyThreadState* const made = PyThreadState_New(PyInterpreterState_Main());
+  if (made == nullptr) throw std::bad_alloc();
+  return made;
+}
+
 // Runs `step` with the lock taken for the calling thread, which must not hold
 // it now. The lock is given back when `step` returns or throws. A thread
 // that the interpreter ends inside `step` is unwound without a C++
@@ -123,19 +140,36 @@ void TakeLockBack(const std::function<void()>& take) {
 // one to get here, its lock is already gone, and nothing is given back.
 void RunWithLockTaken(const std::function<void()>& step) {
   struct GiveBack {
+    bool taken = false;
+    // The thread state made for the step, deleted as the lock is given back;
+    // null when the thread took the lock through its own.
+    PyThreadState* made = nullptr;
     PyGILState_STATE gil = PyGILState_UNLOCKED;
     const int exceptions = std::uncaught_exceptions();
     bool returned = false;
     ~GiveBack() {
-      if (returned || std::uncaught_exceptions() > exceptions) PyGILState_Release(gil);
+      if (!taken || (!returned && std::uncaught_exceptions() <= exceptions)) return;
+      if (made == nullptr) {
+        PyGILState_Release(gil);
+        return;
+      }
+      PyThreadState_Clear(made);
+      PyThreadState_DeleteCurrent();
     }
   } give_back;
   if (python_caller_waiting) {
     TakeLockBack([&give_back] { give_back.gil = PyGILState_Ensure(); });
+  } else if (PyGILState_GetThisThreadState() != nullptr) {
+    // A native thread with a thread state of its own, which let the lock go
+    // (an embedding program's thread): takes it back through that state.
+    give_back.gil = PyGILState_Ensure();
   } else {
     // A native thread, counted in AccessState::inside by RunWithInterpreter.
-    give_back.gil = PyGILState_Ensure();
+    // Memory running out for the state throws before the lock is taken.
+    give_back.made = NewThreadStateOfNativeThread();
+    PyEval_RestoreThread(give_back.made);
   }
+  give_back.taken = true;
   step();
   give_back.returned = true;
 }
