@@ -1,5 +1,5 @@
-"""Programs that make sub-interpreters beside the module, for tests/test_sub_interpreters.py. Each
-is run as `python -c PROGRAM CASE` and prints one line per check.
+"""Programs that make sub-interpreters beside the module, for tests/test_sub_interpreters.py and
+the README's test. Each is run as `python -c PROGRAM CASE` and prints one line per check.
 
 ROADS_PROGRAM makes a sub-interpreter (made and ended at once; the module is not imported in it),
 then takes one of the module's threaded roads while the main thread runs Python: CASE "print" (a
@@ -8,8 +8,16 @@ thread, beside a printing job), "callback" (wait_for_final_state with a callback
 thread), "holder" (the worker lets the last hold on a job go, and with it the job's callback and the
 callback's last reference to another backend's Python object, whose worker prints), "fork" (the
 process forks while a job prints on a worker; the child runs a printing job of its own).
-ROAD_LINES[CASE] is what it prints when all goes well."""
+ROAD_LINES[CASE] is what it prints when all goes well.
 
+IMPORT_PROGRAM imports the module inside a sub-interpreter: CASE "sub first" before the main
+interpreter imports it, "main first" after, "interpreters module" after, through CPython's
+interpreters module (whose sub-interpreters are isolated from CPython 3.12 on, and refuse
+single-phase modules themselves). The main interpreter then imports the module (again, after `del sys.modules`, in the
+later cases) and runs a circuit, synchronously and on a worker. import_lines(CASE) is what it
+prints when all goes well."""
+
+import sys
 import textwrap
 
 from fork_programs import program_text
@@ -137,3 +145,66 @@ ROAD_LINES = {
     "holder": [f"released on a worker [True] other job JobStatus.DONE {SHOTS}"],
     "fork": [f"child job JobStatus.DONE {SHOTS}", f"parent job JobStatus.DONE {SHOTS}"],
 }
+
+IMPORT_PROGRAM = COMMON + textwrap.dedent("""
+    checks = sys.stdout
+    case = sys.argv[1]
+    IMPORT = '''if True:
+        try:
+            import TavironLib
+        except ImportError as error:
+            print("sub-interpreter: ImportError:", error, flush=True)
+        else:
+            print("sub-interpreter: imported", flush=True)
+    '''
+
+    def import_in_a_sub_interpreter():
+        if case == "interpreters module":
+            try:
+                import _interpreters as interpreters
+            except ImportError:
+                import _xxsubinterpreters as interpreters
+            made = interpreters.create()
+            interpreters.run_string(made, IMPORT)
+            interpreters.destroy(made)
+        else:
+            _testcapi.run_in_subinterp(IMPORT)
+
+    def runs_a_circuit(tl):
+        from brickwork_circuits import bell_circuit as bell
+        sync = tl.BackendV2().run(bell(), shots=100, mode="sync")
+        job = tl.BackendV2().run(bell(), shots=100)
+        run_python_until("the queued job", job.in_final_state)
+        return shots_of(sync) == shots_of(job) == 100
+
+    if case == "sub first":
+        import_in_a_sub_interpreter()
+        import TavironLib as tl
+        say("main: runs a circuit", runs_a_circuit(tl))
+    else:
+        import TavironLib as first
+        import_in_a_sub_interpreter()
+        say("main: runs a circuit", runs_a_circuit(first))
+        del sys.modules["TavironLib"]
+        import TavironLib as again
+        say("main: imported again", again is not first and again.QuantumCircuit is first.QuantumCircuit,
+            "runs a circuit", runs_a_circuit(again))
+""")
+
+REFUSAL = ("sub-interpreter: ImportError: TavironLib cannot be imported in a sub-interpreter: it runs"
+           " in the main interpreter only (its worker threads enter the main interpreter, and"
+           " pybind11 2.10, which it is built on, does not support sub-interpreters)")
+# An isolated sub-interpreter (the interpreters module's, from CPython 3.12 on) refuses every
+# single-phase module before the module is asked.
+ISOLATED_REFUSAL = ("sub-interpreter: ImportError: module TavironLib does not support loading in"
+                    " subinterpreters")
+
+
+def import_lines(case):
+    """The lines that IMPORT_PROGRAM prints for case, under the CPython that runs this, when all
+    goes well."""
+    if case == "sub first":
+        return [REFUSAL, "main: runs a circuit True"]
+    isolated = case == "interpreters module" and sys.version_info >= (3, 12)
+    return [ISOLATED_REFUSAL if isolated else REFUSAL, "main: runs a circuit True",
+            "main: imported again True runs a circuit True"]

@@ -1,6 +1,7 @@
 """A process in which sub-interpreters were made: the module's threads take the interpreter lock
-as in any other process. Each program runs in child interpreters with a timeout, many runs each
-(tests/sub_interpreter_programs.py)."""
+as in any other process, and an import inside a sub-interpreter ends at once with ImportError,
+leaving the main interpreter to import and run the module. Each program runs in child
+interpreters with a timeout, many runs each (tests/sub_interpreter_programs.py)."""
 
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -8,7 +9,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from hang_guard import run_child
-from sub_interpreter_programs import ROAD_LINES, ROADS_PROGRAM, SHOTS
+from sub_interpreter_programs import IMPORT_PROGRAM, ROAD_LINES, ROADS_PROGRAM, SHOTS, import_lines
 
 pytest.importorskip("_testcapi", reason="makes its sub-interpreters through CPython's _testcapi")
 
@@ -42,3 +43,8 @@ def assert_every_run_prints(program, arguments, expected):
 @pytest.mark.parametrize("case", sorted(ROAD_LINES))
 def test_threaded_roads_after_a_sub_interpreter_was_made(case):
     assert_every_run_prints(ROADS_PROGRAM, [case, str(SHOTS)], ROAD_LINES[case])
+
+
+@pytest.mark.parametrize("case", ["sub first", "main first", "interpreters module"])
+def test_an_import_inside_a_sub_interpreter_ends_with_import_error(case):
+    assert_every_run_prints(IMPORT_PROGRAM, [case], import_lines(case))
