@@ -19,26 +19,27 @@ struct Answers {
   bool holder_let_go = false;      // that thread, once it has let the lock go
   bool native_beside = false;      // a native thread, while the holder holds it
   bool native_ensured = false;     // a native thread that took it (PyGILState_Ensure)
+  bool native_in_step = false;     // a native thread in a step of RunWithInterpreter
 
-  bool operator==(const Answers& other) const {
-    return holder == other.holder && holder_let_go == other.holder_let_go &&
-           native_beside == other.native_beside && native_ensured == other.native_ensured;
-  }
+  bool operator==(const Answers& other) const { return Bits() == other.Bits(); }
   // Packed into an exit status, and back.
-  int Bits() const { return holder | holder_let_go << 1 | native_beside << 2 | native_ensured << 3; }
+  int Bits() const {
+    return holder | holder_let_go << 1 | native_beside << 2 | native_ensured << 3 | native_in_step << 4;
+  }
   static Answers FromBits(int bits) {
-    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0};
   }
 };
 
 void PrintTo(const Answers& answers, std::ostream* out) {
   *out << "{holder " << answers.holder << ", holder once it let go " << answers.holder_let_go
        << ", native thread beside " << answers.native_beside
-       << ", native thread in PyGILState_Ensure " << answers.native_ensured << "}";
+       << ", native thread in PyGILState_Ensure " << answers.native_ensured
+       << ", native thread in a step " << answers.native_in_step << "}";
 }
 
 // Every kind of thread holds the lock exactly when it took it.
-constexpr Answers kRight{true, false, false, true};
+constexpr Answers kRight{true, false, false, true, true};
 
 template <typename Question>
 bool AskedOnANativeThread(Question question) {
@@ -58,6 +59,11 @@ Answers AskEveryKindOfThread() {
     const PyGILState_STATE state = PyGILState_Ensure();
     const bool held = HoldsInterpreterLock();
     PyGILState_Release(state);
+    return held;
+  });
+  answers.native_in_step = AskedOnANativeThread([] {
+    bool held = false;
+    RunWithInterpreter([&held] { held = HoldsInterpreterLock(); });
     return held;
   });
   PyEval_RestoreThread(saved);
@@ -85,7 +91,7 @@ Answers AskedInAForkedChild(void (*before)(), Answers (*ask)()) {
     return ask().Bits();
   });
   PyOS_AfterFork_Parent();
-  return Answers::FromBits(status < 0 ? 15 : status);
+  return Answers::FromBits(status < 0 ? 31 : status);
 }
 
 void Nothing() {}
