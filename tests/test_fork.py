@@ -183,13 +183,15 @@ def test_forks_while_a_thread_holding_the_interpreter_lock_calls_the_linear_alge
 # thread state that the worker makes for it and deletes after; each child ends at once. A child
 # forked while a worker was adding its thread state to the interpreter's list would wait for the
 # list's lock for good (CPython 3.9 and 3.11 renew that lock only after the child has walked the
-# list). Run with the forks and a child's bound in seconds; names the first child that did not
-# end within it (killed), or prints the forks.
+# list). Run with the forks, a child's bound and the program's in seconds; names the first child
+# that did not end within its bound (killed), or prints the forks. A program still forking after
+# its bound shows where its threads wait and ends.
 PRINTING_WORKERS_PROGRAM = """
-import os, sys, time, warnings
+import faulthandler, os, sys, time, warnings
 import TavironLib as tl
 warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
 forks, guard = int(sys.argv[1]), float(sys.argv[2])
+faulthandler.dump_traceback_later(float(sys.argv[3]), exit=True)
 
 class Discard:
     def write(self, text):
@@ -225,8 +227,10 @@ os._exit(0)  # the printing jobs are not waited for
 
 
 def test_forks_beside_workers_that_print():
-    """5000 forks, 16 s on an idle machine; before the workers made their thread states under a
-    guard that forks wait for, about one fork in 500 left a child that never started."""
-    done = run_child([sys.executable, "-c", PRINTING_WORKERS_PROGRAM, "5000", str(hang_guard(10))],
-                     "a program that forks beside printing workers", HANG_GUARD_SECONDS)
+    """5000 forks, 16 s on an idle machine (25 s on a busy one); on CPython 3.11, before the
+    workers made their thread states under a guard that forks wait for, about one fork in 500
+    left a child that never started."""
+    done = run_child([sys.executable, "-c", PRINTING_WORKERS_PROGRAM, "5000", str(hang_guard(10)),
+                      str(hang_guard(240))],
+                     "a program that forks beside printing workers", 300)
     assert (done.returncode, done.stdout, done.stderr) == (0, "forks 5000\n", "")

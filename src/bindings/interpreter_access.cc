@@ -122,12 +122,17 @@ void TakeLockBack(const std::function<void()>& take) {
 // thread states only after a forked child has walked that list
 // (PyOS_AfterFork_Child), so a child forked while another thread was adding
 // to the list waits for that lock for good; PyGILState_Ensure adds a native
-// thread's state without the interpreter lock, at any moment. The state is
-// made here with the access mutex held, which every fork takes first
+// thread's state without the interpreter lock, at any moment. There the
+// state is made with the access mutex held, which every fork takes first
 // (AccessState::fork_registration), so that no fork comes in the middle.
+// CPython 3.12 renews the lock before the child walks the list, and 3.13
+// holds it through the fork, before the fork's handlers take the access
+// mutex: a state made with the mutex held would wait for a fork that waits
+// for the mutex.
 PyThreadState* NewThreadStateOfNativeThread() {
-  AccessState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
+#if PY_VERSION_HEX < 0x030C0000
+  std::lock_guard<std::mutex> no_fork_meanwhile(State().mutex);
+#endif
   PyThreadState* const made = PyThreadState_New(PyInterpreterState_Main());
   if (made == nullptr) throw std::bad_alloc();
   return made;
