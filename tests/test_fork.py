@@ -177,3 +177,60 @@ def test_a_fork_lets_the_interpreter_lock_go_while_it_waits_for_a_call_into_the_
     """Another Python thread runs while a fork waits for a call inside the linear algebra library
     to leave."""
     run_programs("LIBRARY_CALL_PROGRAM", LIBRARY_CALL_PROGRAM, LIBRARY_CALL_LINES, 1, 1)
+
+
+# The main thread forks again and again while four backends' workers print, each line through a
+# thread state that the worker makes for it and deletes after; each child ends at once. A child
+# forked while a worker was adding its thread state to the interpreter's list would wait for the
+# list's lock for good (CPython 3.9 and 3.11 renew that lock only after the child has walked the
+# list). Run with the forks, a child's bound and the program's in seconds; names the first child
+# that did not end within its bound (killed), or prints the forks. A program still forking after
+# its bound shows where its threads wait and ends.
+PRINTING_WORKERS_PROGRAM = """
+import faulthandler, os, sys, time, warnings
+import TavironLib as tl
+warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
+forks, guard = int(sys.argv[1]), float(sys.argv[2])
+faulthandler.dump_traceback_later(float(sys.argv[3]), exit=True)
+
+class Discard:
+    def write(self, text):
+        return len(text)
+
+    def flush(self):
+        pass
+
+checks, sys.stdout = sys.stdout, Discard()
+qc = tl.QuantumCircuit(1, 1)
+qc.x(0)
+qc.measure(0, 0)
+backends = [tl.BackendV2() for _ in range(4)]
+jobs = [backend.run(qc, shots=20000, quiet=False) for backend in backends]
+for fork in range(1, forks + 1):
+    for i, job in enumerate(jobs):
+        if job.in_final_state():  # each worker prints all along
+            jobs[i] = backends[i].run(qc, shots=20000, quiet=False)
+    pid = os.fork()
+    if pid == 0:
+        os._exit(0)
+    deadline = time.monotonic() + guard
+    while os.waitpid(pid, os.WNOHANG)[0] == 0:
+        if time.monotonic() > deadline:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            print("child", fork, "of", forks, "had not ended after", guard, "s", file=checks)
+            os._exit(1)
+        time.sleep(0.0005)
+print("forks", forks, file=checks)
+os._exit(0)  # the printing jobs are not waited for
+"""
+
+
+def test_forks_beside_workers_that_print():
+    """5000 forks, 16 s on an idle machine (25 s on a busy one); on CPython 3.11, before the
+    workers made their thread states under a guard that forks wait for, about one fork in 500
+    left a child that never started."""
+    done = run_child([sys.executable, "-c", PRINTING_WORKERS_PROGRAM, "5000", str(hang_guard(10)),
+                      str(hang_guard(240))],
+                     "a program that forks beside printing workers", 300)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "forks 5000\n", "")

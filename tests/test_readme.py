@@ -200,3 +200,16 @@ def test_a_simulation_that_runs_out_of_memory_fails_as_said():
             "reason.") in prose()
     for mode in ("sync", "async"):
         assert_runs_out_of_memory_cleanly("per shot", mode, ROOMS[0])
+
+
+def test_an_import_inside_a_sub_interpreter_fails_as_said():
+    from sub_interpreter_programs import IMPORT_PROGRAM, import_lines
+    pytest.importorskip("_testcapi", reason="makes its sub-interpreter through CPython's _testcapi")
+    assert ("It runs in the main interpreter only. An import inside a sub-interpreter (one that an "
+            "embedding application makes, `_testcapi.run_in_subinterp`, or the interpreters module of "
+            "CPython 3.12 and later) raises ImportError at once, and the process goes on: the main "
+            "interpreter imports and runs the module before and after.") in prose()
+    child = run_child([sys.executable, "-c", IMPORT_PROGRAM, "main first"],
+                      "a child importing the module inside a sub-interpreter", 300)
+    assert (child.returncode, child.stdout.splitlines(), child.stderr) == \
+        (0, import_lines("main first"), "")

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <pybind11/pybind11.h>
@@ -116,6 +117,27 @@ void TakeLockBack(const std::function<void()>& take) {
   EndReturn();
 }
 
+// A thread state for one step of a native thread that has none, deleted
+// after the step. CPython 3.9 and 3.11 renew the lock of their list of
+// thread states only after a forked child has walked that list
+// (PyOS_AfterFork_Child), so a child forked while another thread was adding
+// to the list waits for that lock for good; PyGILState_Ensure adds a native
+// thread's state without the interpreter lock, at any moment. There the
+// state is made with the access mutex held, which every fork takes first
+// (AccessState::fork_registration), so that no fork comes in the middle.
+// CPython 3.12 renews the lock before the child walks the list, and 3.13
+// holds it through the fork, before the fork's handlers take the access
+// mutex: a state made with the mutex held would wait for a fork that waits
+// for the mutex.
+PyThreadState* NewThreadStateOfNativeThread() {
+#if PY_VERSION_HEX < 0x030C0000
+  std::lock_guard<std::mutex> no_fork_meanwhile(State().mutex);
+#endif
+  PyThreadState* const made = PyThreadState_New(PyInterpreterState_Main());
+  if (made == nullptr) throw std::bad_alloc();
+  return made;
+}
+
 // Runs `step` with the lock taken for the calling thread, which must not hold
 // it now. The lock is given back when `step` returns or throws. A thread
 // that the interpreter ends inside `step` is unwound without a C++
@@ -123,19 +145,36 @@ void TakeLockBack(const std::function<void()>& take) {
 // one to get here, its lock is already gone, and nothing is given back.
 void RunWithLockTaken(const std::function<void()>& step) {
   struct GiveBack {
+    bool taken = false;
+    // The thread state made for the step, deleted as the lock is given back;
+    // null when the thread took the lock through its own.
+    PyThreadState* made = nullptr;
     PyGILState_STATE gil = PyGILState_UNLOCKED;
     const int exceptions = std::uncaught_exceptions();
     bool returned = false;
     ~GiveBack() {
-      if (returned || std::uncaught_exceptions() > exceptions) PyGILState_Release(gil);
+      if (!taken || (!returned && std::uncaught_exceptions() <= exceptions)) return;
+      if (made == nullptr) {
+        PyGILState_Release(gil);
+        return;
+      }
+      PyThreadState_Clear(made);
+      PyThreadState_DeleteCurrent();
     }
   } give_back;
   if (python_caller_waiting) {
     TakeLockBack([&give_back] { give_back.gil = PyGILState_Ensure(); });
+  } else if (PyGILState_GetThisThreadState() != nullptr) {
+    // A native thread with a thread state of its own, which let the lock go
+    // (an embedding program's thread): takes it back through that state.
+    give_back.gil = PyGILState_Ensure();
   } else {
     // A native thread, counted in AccessState::inside by RunWithInterpreter.
-    give_back.gil = PyGILState_Ensure();
+    // Memory running out for the state throws before the lock is taken.
+    give_back.made = NewThreadStateOfNativeThread();
+    PyEval_RestoreThread(give_back.made);
   }
+  give_back.taken = true;
   step();
   give_back.returned = true;
 }
@@ -246,12 +285,25 @@ void RememberFinalizingThread(unsigned long thread_ident) {
   finalizing_thread = thread_ident;
 }
 
+// The thread state that holds the interpreter lock is the current one: one
+// for the whole process up to CPython 3.11, one per thread from 3.12. A
+// thread holds the lock through its own thread state, the one the GILState
+// API keeps for it (PyGILState_GetThisThreadState, the state that
+// PyGILState_Ensure takes the lock with), exactly when that state is the
+// current one: the test by which PyGILState_Ensure itself decides whether to
+// take the lock, from 3.9 to 3.13. PyGILState_Check makes the same test only
+// until a sub-interpreter is made: up to 3.11 it answers yes on every thread
+// from then on. Once the interpreter is gone there is no current state.
+#if PY_VERSION_HEX < 0x03090000 || PY_VERSION_HEX >= 0x030E0000
+#error "HoldsInterpreterLock relies on how CPython 3.9 to 3.13 keep the current thread state; check it for this version"
+#endif
 bool HoldsInterpreterLock() {
 #if PY_VERSION_HEX >= 0x030D0000
-  return PyThreadState_GetUnchecked() != nullptr && PyGILState_Check();
+  PyThreadState* const current = PyThreadState_GetUnchecked();
 #else
-  return _PyThreadState_UncheckedGet() != nullptr && PyGILState_Check();
+  PyThreadState* const current = _PyThreadState_UncheckedGet();
 #endif
+  return current != nullptr && current == PyGILState_GetThisThreadState();
 }
 
 void ReleasePythonReference(PyObject* object) {

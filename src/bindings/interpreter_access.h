@@ -116,9 +116,12 @@ void RememberFinalizingThread(unsigned long thread_ident);
 template <typename Call>
 auto CallIntoPython(Call&& call) -> decltype(call());
 
-// Whether the calling thread holds the interpreter lock. Unlike
-// PyGILState_Check, which answers yes on every thread once the interpreter
-// is gone, false then.
+// Whether the calling thread holds the interpreter lock, through the thread
+// state that PyGILState_Ensure would take it with: exactly when
+// PyGILState_Ensure would not take it. Unlike PyGILState_Check, which answers
+// yes on every thread once the interpreter is gone, and up to CPython 3.11
+// once any sub-interpreter has been made, false on a thread that does not
+// hold the lock then too.
 bool HoldsInterpreterLock();
 
 namespace interpreter_access_detail {

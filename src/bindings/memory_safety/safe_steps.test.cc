@@ -13,6 +13,7 @@
 #include "bindings/memory_safety/module_metaclass.h"
 #include "bindings/memory_safety/pending_memory_error.h"
 #include "bindings/memory_safety/registered_bases_cache.h"
+#include "bindings/testing/embedded_interpreter.h"
 
 namespace taviron::python {
 
@@ -20,15 +21,6 @@ namespace {
 
 namespace py = pybind11;
 namespace detail = pybind11::detail;
-
-// The interpreter of the test program.
-class Interpreter : public ::testing::Environment {
- public:
-  void SetUp() override { py::initialize_interpreter(); }
-  void TearDown() override { py::finalize_interpreter(); }
-};
-
-const auto* const interpreter = ::testing::AddGlobalTestEnvironment(new Interpreter);
 
 // The classes of a probe module; each test's module has classes of its own
 // (N), since the library registers a native class once.
