@@ -8,7 +8,6 @@ interpreters, many rounds each, since a fault here ends the process."""
 import sys
 import textwrap
 import threading
-from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
@@ -151,11 +150,6 @@ CLEAR_PROGRAM = textwrap.dedent("""
 """)
 
 
-def run_child(arguments):
-    return hang_guard.run_child([sys.executable, "-c", *arguments],
-                                f"a program changing a circuit during its runs {arguments[1:]}", 1800)
-
-
 @pytest.mark.parametrize("arguments", [
     [CLEAR_PROGRAM, str(ROUNDS)],
     [PROGRAM, "recondition", "sync", str(ROUNDS)],
@@ -165,12 +159,9 @@ def run_child(arguments):
 ], ids=["clear-sync", "recondition-sync", "compose-sync", "recondition-queued",
         "compose-queued"])
 def test_changing_the_circuit_during_its_run_reaches_nothing_of_the_run(arguments):
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        children = list(pool.map(run_child, [arguments] * CHILDREN))
-    failed = [child for child in children
-              if child.returncode != 0 or "rounds done" not in child.stdout]
-    assert not failed, (f"{len(failed)} of {CHILDREN} children failed "
-                        f"(status {failed[0].returncode}): {failed[0].stderr[-1500:]}")
+    hang_guard.run_children([[sys.executable, "-c", *arguments]] * CHILDREN,
+                            f"a program changing a circuit during its runs {arguments[1:]}", 1800,
+                            ["rounds done"], 4)
 
 
 class ChangingOnFirstLine:

@@ -4,9 +4,8 @@ fork. Each case runs in a child interpreter, many times, with a timeout."""
 
 import sys
 import textwrap
-from concurrent.futures import ThreadPoolExecutor
 
-from hang_guard import program_text, run_child
+from hang_guard import program_text, run_children
 
 RUNS = 12
 # Guards against a hang, far longer than a program or a wait takes on a busy
@@ -17,8 +16,11 @@ HANG_GUARD_SECONDS = 900
 # a condition in every one. The last qubit stays 0 until it copies bit 0
 # through the condition, so bit 2 always equals bit 0.
 DYNAMIC = program_text("""
-    import os, sys, threading
+    import os, sys, threading, warnings
     import TavironLib as tl
+
+    # Newer interpreters warn of a fork beside other threads; the forks here are the point.
+    warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)
 
     # The bound of a job's wait against a hang, set for a release build.
     JOB_WAIT = 600 * SLOWDOWN
@@ -46,18 +48,13 @@ DYNAMIC = program_text("""
 """)
 
 
-def run_program(body, timeout=HANG_GUARD_SECONDS):
+def run_many(body, runs=RUNS, expected_lines=()):
+    """Runs the program `body` `runs` times, four at a time; fails at the first run that does not
+    exit cleanly with `expected_lines` as its output."""
     program = DYNAMIC + textwrap.dedent(body)
-    return run_child([sys.executable, "-c", program], "a program running shots on the shot threads",
-                     timeout)
-
-
-def run_many(body, runs=RUNS):
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        results = list(pool.map(lambda _: run_program(body), range(runs)))
-    failed = [r for r in results if r.returncode != 0]
-    assert not failed, f"{len(failed)} of {runs} runs failed: {failed[0].stderr[-800:]}"
-    return results
+    run_children([[sys.executable, "-c", program]] * runs,
+                 "a program running shots on the shot threads", HANG_GUARD_SECONDS,
+                 list(expected_lines), 4)
 
 
 def test_a_process_pinned_to_one_processor_runs_its_shots_on_its_own_threads():
@@ -76,15 +73,14 @@ def test_a_process_pinned_to_one_processor_runs_its_shots_on_its_own_threads():
 def test_a_process_that_ends_while_shots_run_exits_cleanly():
     # Queued jobs on several backends and a daemon thread's synchronous run
     # are under way when the main thread ends.
-    results = run_many("""
+    run_many("""
         backends = [tl.BackendV2() for _ in range(3)]
         jobs = [b.run(dynamic(), shots=5000) for b in backends]
         def sync_run():
             tl.BackendV2().run(dynamic(), shots=5000, mode="sync")
         threading.Thread(target=sync_run, daemon=True).start()
         print("main done")
-    """)
-    assert all("main done" in r.stdout for r in results)
+    """, expected_lines=["main done"])
 
 
 def test_a_child_made_by_fork_runs_its_shots_on_threads_of_its_own():
