@@ -213,3 +213,21 @@ def test_an_import_inside_a_sub_interpreter_fails_as_said():
                       "a child importing the module inside a sub-interpreter", 300)
     assert (child.returncode, child.stdout.splitlines(), child.stderr) == \
         (0, import_lines("main first"), "")
+
+
+def test_an_object_keeps_the_module_classes_it_was_made_of_as_said():
+    class Mixin:
+        pass
+
+    class OnRegister(tl.QuantumRegister):
+        pass
+
+    on_register = OnRegister(2, "r")
+    OnRegister.__bases__ = (Mixin, tl.QuantumRegister)
+    for refused in [lambda: setattr(OnRegister, "__bases__", (tl.QuantumCircuit,)),
+                    lambda: setattr(tl.QuantumRegister, "__bases__", tl.QuantumRegister.__bases__),
+                    lambda: setattr(on_register, "__class__", tl.QuantumRegister),
+                    lambda: setattr(tl.QuantumRegister(2, "s"), "__class__", tl.ClassicalRegister)]:
+        with pytest.raises(TypeError):
+            refused()
+    assert isinstance(on_register, Mixin) and on_register.size() == 2
