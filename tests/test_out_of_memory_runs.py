@@ -158,8 +158,14 @@ READOUT_SHORT = (r"{} of {} shots needs [\d.]+ MB, (more than the [\d.]+ MB \(th
 
 
 def test_shots_the_guard_admits_fit_their_readouts_and_a_readout_short_of_memory_says_why():
+    # The filler stands for other work's memory, which the program then gives back. With the C
+    # library's threshold for mapping a block on its own fixed at 1 MB, each of its blocks is
+    # unmapped as it is freed; the threshold that the library raises as blocks are freed could put
+    # them in the heap below a later allocation, whose room under the limit is not given back then
+    # (about one run in 30 on CPython 3.13).
     run = run_child([sys.executable, "-c", textwrap.dedent(READOUT_CHILD)],
-                    "a child to fill its room with shots and readouts", 600)
+                    "a child to fill its room with shots and readouts", 600,
+                    env=dict(os.environ, MALLOC_MMAP_THRESHOLD_=str(1 << 20)))
     assert run.returncode == 0, run.stderr[-2000:]
     outcome = json.loads(run.stdout.splitlines()[-1])
     shots = outcome["shots"]
