@@ -15,10 +15,10 @@ const char* const kNotCompleted = "Job not completed yet. Try again later.";
 const char* const kStatevectorGone = "Statevector is is no longer accessible for the given job.";
 const char* const kAmplitudesGone = "Amplitude vector is no longer accessible for the given job.";
 const char* const kDensityGone = "Density Matrix is no longer accessible for the given job.";
-// A job of 0 shots ends with the engine state it started from, which is
-// not the state of its circuit.
 // The reason of a failed run when memory ran out for its own text too.
 const char* const kRanOutOfMemory = "The job failed: memory ran out.";
+// A job of 0 shots ends with the engine state it started from, which is
+// not the state of its circuit.
 const char* const kNoShotRun =
     "The job ran no shot, so it has no final state to read; run the circuit with a shot "
     "count, for example backend.run(qc, shots=1024).";
