@@ -14,7 +14,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from hang_guard import hang_guard, run_child
+from hang_guard import SLOWDOWN, hang_guard, run_child
 
 # Loaded here, so that the run time of a sanitizer it was built with shows in the maps below.
 import TavironLib
@@ -60,6 +60,24 @@ def test_each_allocation_of_a_call_can_fail(allocation_failure_library, kind, li
     if kind == "native":
         # Each case met failures it had to refuse; a case that met none would test nothing.
         assert all(count > 0 for count in refused.values()), refused
+
+
+@pytest.mark.parametrize("python_allocator", ["pymalloc", "malloc"])
+def test_each_allocation_of_a_worker_that_prints_can_fail(allocation_failure_library,
+                                                          python_allocator):
+    """Each allocation of a backend's worker thread from a progress line on, made to fail in
+    turn (worker_allocation_failure_program.py), with Python's small objects from its own
+    allocator or, through malloc, failing in turn too: the job DONE as without the failure or
+    ERROR saying why, its callback released on the worker or on the main thread, and the
+    backend's next job DONE; never the end of the process."""
+    env = dict(os.environ, LD_PRELOAD=allocation_failure_library, PYTHONMALLOC=python_allocator)
+    run = run_child([sys.executable, os.path.join(TESTS, "worker_allocation_failure_program.py"),
+                     str(SLOWDOWN), "print", "release"],
+                    "the worker's allocations to fail in turn", 300, env=env)
+    assert run.returncode == 0, run.stdout[-300:] + run.stderr[-3000:]
+    report = json.loads(run.stdout.splitlines()[-1])
+    # Each road met failures that ended its job in ERROR, and failures that it came through.
+    assert all(0 < road["errors"] < road["trials"] for road in report.values()), report
 
 
 # How long one class's sweep may take: a fraction of a second on an idle machine, far more on a

@@ -13,6 +13,11 @@
 #include "foundation/fork_lock_registry.h"
 #include "foundation/never_destroyed.h"
 
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+// CPython 3.11 exports it; only its internal headers declare it.
+extern "C" PyAPI_FUNC(void) _PyThreadState_SetCurrent(PyThreadState* state);
+#endif
+
 namespace taviron::python {
 
 namespace py = pybind11;
@@ -129,12 +134,27 @@ void TakeLockBack(const std::function<void()>& take) {
 // holds it through the fork, before the fork's handlers take the access
 // mutex: a state made with the mutex held would wait for a fork that waits
 // for the mutex.
+//
+// Memory running out for the state throws std::bad_alloc. CPython 3.11's
+// PyThreadState_New then goes on to make its null result the thread's state
+// and crashes; its _PyThreadState_Prealloc makes the state and returns null
+// on failure, and _PyThreadState_SetCurrent (exported, declared in the
+// internal headers only) is the step that PyThreadState_New takes after it:
+// the state's thread and its place as the thread's own state, the one the
+// GILState API and HoldsInterpreterLock read. CPython 3.9's PyThreadState_New
+// returns null before that step, and 3.12's and 3.13's check for it.
 PyThreadState* NewThreadStateOfNativeThread() {
 #if PY_VERSION_HEX < 0x030C0000
   std::lock_guard<std::mutex> no_fork_meanwhile(State().mutex);
 #endif
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+  PyThreadState* const made = _PyThreadState_Prealloc(PyInterpreterState_Main());
+  if (made == nullptr) throw std::bad_alloc();
+  _PyThreadState_SetCurrent(made);
+#else
   PyThreadState* const made = PyThreadState_New(PyInterpreterState_Main());
   if (made == nullptr) throw std::bad_alloc();
+#endif
   return made;
 }
 
@@ -184,6 +204,17 @@ int DropReference(void* object) {
     Py_DECREF(static_cast<PyObject*>(object));
     return 0;
   });
+}
+
+// Hands the drop of one reference to the interpreter's pending calls, which
+// its main thread runs with the lock held; handing it over needs neither
+// the lock nor a thread state. Once access has closed the reference is
+// left: the process is ending. False only when the pending calls are full.
+bool HandDropToPendingCalls(PyObject* object) {
+  if (!BeginReturn()) return true;
+  const bool handed_over = Py_AddPendingCall(&DropReference, object) == 0;
+  EndReturn();
+  return handed_over;
 }
 
 }  // namespace
@@ -306,7 +337,7 @@ bool HoldsInterpreterLock() {
   return current != nullptr && current == PyGILState_GetThisThreadState();
 }
 
-void ReleasePythonReference(PyObject* object) {
+void ReleasePythonReference(PyObject* object) noexcept {
   // The last reference's release may run Python code (a __del__).
   const auto drop = [object] {
     CallIntoPython([object] {
@@ -319,15 +350,19 @@ void ReleasePythonReference(PyObject* object) {
     return;
   }
   if (python_caller_waiting) {
-    // Once the interpreter closes the reference is left: the process is
-    // ending.
-    if (!BeginReturn()) return;
-    const bool handed_over = Py_AddPendingCall(&DropReference, object) == 0;
-    EndReturn();
-    if (handed_over) return;
+    if (HandDropToPendingCalls(object)) return;
     // The pending calls are full: take the lock back for the drop.
+    RunWithInterpreter(drop);
+    return;
   }
-  RunWithInterpreter(drop);
+  try {
+    RunWithInterpreter(drop);
+  } catch (const std::bad_alloc&) {
+    // No thread state could be made for the drop. The pending calls need
+    // none; when they are full too, the reference is left, and the object
+    // lives on.
+    HandDropToPendingCalls(object);
+  }
 }
 
 }  // namespace taviron::python

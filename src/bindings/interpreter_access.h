@@ -95,8 +95,10 @@ void PollPythonSignals();
 // reference at once; a Python thread that waits without it hands the drop
 // to the interpreter's pending calls (or, once access has closed, leaves
 // it: the process is ending); a native thread goes through
-// RunWithInterpreter.
-void ReleasePythonReference(PyObject* object);
+// RunWithInterpreter, and when memory runs out for the thread state that
+// takes, hands the drop to the pending calls, or leaves the reference when
+// they are full. Never throws: it is called from destructors.
+void ReleasePythonReference(PyObject* object) noexcept;
 
 // Remembers the calling thread, which holds the interpreter lock, as the one
 // that will finalize the interpreter (the interpreter's main thread). Called

@@ -90,6 +90,31 @@ void PrintToStdout(py::object text) { StandardOutput().Print(std::move(text)); }
 
 namespace {
 
+// The text of the Python error that `error` holds: its type's name, then
+// ": " and str() of the error when that is not empty. Read with the
+// interpreter lock held. The binding library's what() composes its text
+// inside a noexcept function, so that memory running out there ends the
+// process; here it throws std::bad_alloc, and an error whose str() fails is
+// named by its type alone.
+std::string PythonErrorText(const py::error_already_set& error) {
+  PyObject* const type = error.type().ptr();
+  std::string text = PyType_Check(type) ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "error";
+  PyObject* const message = CallIntoPython([value = error.value().ptr()] {
+    return value == nullptr ? nullptr : PyObject_Str(value);
+  });
+  Py_ssize_t size = 0;
+  const char* const utf8 = message == nullptr ? nullptr : PyUnicode_AsUTF8AndSize(message, &size);
+  if (utf8 == nullptr) PyErr_Clear();
+  try {
+    if (size > 0) text.append(": ").append(utf8, static_cast<size_t>(size));
+  } catch (...) {
+    Py_DECREF(message);
+    throw;
+  }
+  Py_XDECREF(message);
+  return text;
+}
+
 void PrintOnWorkerThread(const std::string& line) {
   bool failed = false;
   std::string failure;
@@ -98,7 +123,7 @@ void PrintOnWorkerThread(const std::string& line) {
       PrintToStdout(py::cast(line));
     } catch (py::error_already_set& error) {
       failed = true;
-      failure = error.what();
+      failure = PythonErrorText(error);
     }
   });
   if (failed) {

@@ -1,11 +1,14 @@
 #include "execution/backend.h"
 
+#include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "execution/job.h"
 #include "execution/job_status.h"
 #include "execution/result.h"
+#include "foundation/memory_budget.h"
 #include "foundation/thread_storage.h"
 
 namespace taviron {
@@ -144,14 +147,23 @@ namespace {
 
 // Whatever a shot throws (memory exhausted, a failing sink) ends the job in
 // ERROR, its Result keeping the shots so far, not complete and without
-// state, and giving reason to the readouts; the worker goes on with the
-// next task.
-void FailTask(ExecutionTask& task, const std::string& reason) noexcept {
-  try {
-    if (const std::shared_ptr<Result> result = task.job->result()) result->Fail(reason);
-    task.job->SetStatus(JobStatus::ERROR);
-  } catch (...) {
+// state, and giving a reason to the readouts: `reason` followed by
+// `detail`, or, when memory ran out (`reason` null) or runs out for the
+// text of the reason, the fixed reason that memory ran out. The worker goes
+// on with the next task.
+void FailTask(ExecutionTask& task, const char* reason, const char* detail = "") noexcept {
+  if (const std::shared_ptr<Result> result = task.job->result()) {
+    try {
+      if (reason == nullptr) {
+        result->FailForLackOfMemory();
+      } else {
+        result->Fail(std::string(reason) + detail);
+      }
+    } catch (const std::exception&) {
+      result->FailForLackOfMemory();
+    }
   }
+  task.job->SetStatus(JobStatus::ERROR);
 }
 
 }  // namespace
@@ -165,8 +177,12 @@ void BackendV2::RunTask(ExecutionTask& task) {
       return;
     }
     ExecuteJob(task.snapshot, *task.job, *result, false, task.sink);
+  } catch (const MemoryBudgetError& error) {  // says how memory ran out
+    FailTask(task, "The job failed: ", error.what());
+  } catch (const std::bad_alloc&) {
+    FailTask(task, nullptr);
   } catch (const std::exception& error) {
-    FailTask(task, std::string("The job failed: ") + error.what());
+    FailTask(task, "The job failed: ", error.what());
   } catch (...) {
     FailTask(task, "The job failed.");
   }

@@ -15,6 +15,8 @@ const char* const kNotCompleted = "Job not completed yet. Try again later.";
 const char* const kStatevectorGone = "Statevector is is no longer accessible for the given job.";
 const char* const kAmplitudesGone = "Amplitude vector is no longer accessible for the given job.";
 const char* const kDensityGone = "Density Matrix is no longer accessible for the given job.";
+// The reason of a failed run when memory ran out for its own text too.
+const char* const kRanOutOfMemory = "The job failed: memory ran out.";
 // A job of 0 shots ends with the engine state it started from, which is
 // not the state of its circuit.
 const char* const kNoShotRun =
@@ -71,6 +73,7 @@ Result::Result(const Result& other) : mutex_(other.mutex_) {
   header_ = other.header_;
   state_ = other.state_;
   failure_ = other.failure_;
+  failed_for_lack_of_memory_ = other.failed_for_lack_of_memory_;
 }
 
 Result::~Result() {
@@ -187,13 +190,13 @@ ComplexRows Result::get_densitymatrix(int32_t, int32_t) const {
 std::string Result::get_classicalregister() const {
   std::lock_guard<std::mutex> lock(*mutex_);
   RequireShotsLocked();
-  if (!state_) throw RunTimeError(failure_.empty() ? kAmplitudesGone : failure_);
+  if (!state_) throw RunTimeError(FailureLocked(kAmplitudesGone));
   return state_->GetClassicalRegister();
 }
 
 ResultData Result::data(int32_t) {
   std::lock_guard<std::mutex> lock(*mutex_);
-  if (!success_) throw RunTimeError(failure_.empty() ? kNotCompleted : failure_);
+  if (!success_) throw RunTimeError(FailureLocked(kNotCompleted));
   RequireShotsLocked();
   RequireShotReadoutLocked("data()", &CountsReadoutBytes);
   ResultData data;
@@ -231,6 +234,20 @@ void Result::Fail(std::string reason) {
   state_.reset();
   success_ = false;
   failure_ = std::move(reason);
+  failed_for_lack_of_memory_ = false;
+}
+
+void Result::FailForLackOfMemory() noexcept {
+  std::lock_guard<std::mutex> lock(*mutex_);
+  state_.reset();
+  success_ = false;
+  failure_.clear();
+  failed_for_lack_of_memory_ = true;
+}
+
+std::string Result::FailureLocked(const char* otherwise) const {
+  if (!failure_.empty()) return failure_;
+  return failed_for_lack_of_memory_ ? kRanOutOfMemory : otherwise;
 }
 
 void Result::RequireShotsLocked() const {
@@ -239,7 +256,7 @@ void Result::RequireShotsLocked() const {
 
 void Result::RequireStateLocked(const char* missing_state_message) const {
   RequireShotsLocked();
-  if (!state_) throw RunTimeError(failure_.empty() ? missing_state_message : failure_);
+  if (!state_) throw RunTimeError(FailureLocked(missing_state_message));
   if (!success_) throw RunTimeError(kNotCompleted);
 }
 

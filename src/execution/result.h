@@ -99,6 +99,9 @@ class Result {
   // readout that needs the state, and data, raise RunTimeError with reason
   // instead of the messages of a result that is not complete yet.
   void Fail(std::string reason);
+  // Fail with a fixed reason, that memory ran out; allocates nothing, for
+  // when memory runs out for the text of the reason too.
+  void FailForLackOfMemory() noexcept;
 
  private:
   // The readouts' checks, mutex held: a complete job ran at least one shot;
@@ -109,6 +112,8 @@ class Result {
   // size `bytes` gives (result_memory.h) beyond what the process may take.
   void RequireShotReadoutLocked(const char* readout, double (*bytes)(int64_t, uint64_t)) const;
   void RequireStateLocked(const char* missing_state_message) const;
+  // The failure's reason, or `otherwise` when the run has not failed.
+  std::string FailureLocked(const char* otherwise) const;
   // Readouts that expect the mutex held.
   ComplexRows DensityRowsLocked() const;
   // The qubits 0, 1, ..., n-1 of the engine state.
@@ -126,6 +131,7 @@ class Result {
   std::shared_ptr<std::mutex> mutex_;
   std::shared_ptr<StateReadout> state_;
   std::string failure_;
+  bool failed_for_lack_of_memory_ = false;
 };
 
 }  // namespace taviron

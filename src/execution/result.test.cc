@@ -210,19 +210,31 @@ TEST(ResultTest, CopySharesTheEngineState) {
 }
 
 TEST(ResultTest, AFailedRunGivesItsReasonToEveryReadoutOfTheState) {
-  Result result;
-  result.AppendShot("1");
-  result.Fail("The gate rx has a parameter that is not a finite number (nan).");
-  const std::string reason = "The gate rx has a parameter that is not a finite number (nan).";
-  EXPECT_FALSE(result.success());
-  EXPECT_EQ(result.get_counts().size(), 1u);
-  const std::vector<std::function<void()>> readouts = {
-      [&] { result.get_statevector(); },  [&] { result.get_unitary(); },
-      [&] { result.get_probabilities(); }, [&] { result.get_densitymatrix(); },
-      [&] { result.get_classicalregister(); }, [&] { result.data(0); },
+  // A reason of the run's own, or the fixed one of a run that ran out of
+  // memory for its reason's text too, whatever state the run had left.
+  const struct {
+    std::function<void(Result&)> fail;
+    std::string reason;
+  } cases[] = {
+      {[](Result& r) { r.Fail("The gate rx has a parameter that is not a finite number (nan)."); },
+       "The gate rx has a parameter that is not a finite number (nan)."},
+      {[](Result& r) { r.FailForLackOfMemory(); }, "The job failed: memory ran out."},
   };
-  for (const auto& readout : readouts) EXPECT_EQ(MessageOf(readout), reason);
-  EXPECT_EQ(MessageOf([&] { Result(result).get_statevector(); }), reason);
+  for (const auto& failed : cases) {
+    Result result;
+    result.AppendShot("1");
+    result.SetFinalState(std::make_unique<MpsState>(1), false);
+    failed.fail(result);
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.get_counts().size(), 1u);
+    const std::vector<std::function<void()>> readouts = {
+        [&] { result.get_statevector(); },  [&] { result.get_unitary(); },
+        [&] { result.get_probabilities(); }, [&] { result.get_densitymatrix(); },
+        [&] { result.get_classicalregister(); }, [&] { result.data(0); },
+    };
+    for (const auto& readout : readouts) EXPECT_EQ(MessageOf(readout), failed.reason);
+    EXPECT_EQ(MessageOf([&] { Result(result).get_statevector(); }), failed.reason);
+  }
 }
 
 TEST(ResultTest, ReadoutsTooLargeForTheMachineAreRefusedBeforeTheyAllocate) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "simulator/matrix_storage.h"
 
 namespace taviron {
 
@@ -37,15 +38,17 @@ void MpsState::Reset() {
   lower_bound_ = 0.0;
   upper_bound_ = 1.0;
   // Rebuilt in place: a block that is already 1 x 1 keeps its storage, so a
-  // shot that left the chain at bond dimension 1 costs no allocation here.
+  // shot that left the chain at bond dimension 1 costs no allocation here;
+  // the others are reshaped through ResizeMatrix, which leaves a block whose
+  // allocation fails empty, not holding storage it has freed.
   sites_.resize(n);
   lambdas_.resize(n);
   for (size_t k = 0; k < n; ++k) {
     std::vector<MatrixXcd>& blocks = sites_[k].blocks;
     blocks.resize(2);
-    blocks[0].resize(1, 1);
+    ResizeMatrix(blocks[0], 1, 1);
     blocks[0](0, 0) = 1.0;
-    blocks[1].resize(1, 1);
+    ResizeMatrix(blocks[1], 1, 1);
     blocks[1](0, 0) = 0.0;
     lambdas_[k].assign(1, 1.0);
   }
