@@ -214,12 +214,15 @@ KEYWORD_CALLS_CHILD = """
         if i % 20 == 0:
             del hold[-50:]  # a little room now and then
         try:
-            calls[i % len(calls)](T.QuantumCircuit(2, 2))
-            done += 1
+            try:
+                calls[i % len(calls)](T.QuantumCircuit(2, 2))
+                done += 1
+            except RuntimeError as e:  # the drawer's own refusal
+                assert e.args == ("Error allocating memory in depth",), e
+                refused += 1
+        # from the call, or from making the RuntimeError's object as its handler is
+        # entered (CPython 3.9 makes it only then)
         except MemoryError:
-            refused += 1
-        except RuntimeError as e:  # the drawer's own refusal
-            assert str(e) == "Error allocating memory in depth", e
             refused += 1
     del hold
     sys.stdout = sys.__stdout__
