@@ -515,7 +515,8 @@ def set_refused(obj, name):
 
 
 # Each way of setting another attribute than __class__, and what it gives as before (the
-# messages as Python words them: 3.12 adds to the first, 3.13 names the property).
+# messages as Python words them: 3.12 adds to the first, 3.13 names the property, and
+# before 3.11 a property without a setter gives no more than "can't set attribute").
 OTHER_ATTRIBUTES = {
     "an attribute of an instance of a derived class": (lambda: note(Noted), (1, False)),
     "through object.__setattr__ in a derived class's __setattr__":
@@ -526,7 +527,8 @@ OTHER_ATTRIBUTES = {
             "'TavironLib.QuantumRegister' object has no attribute 'note'"), True),
     "a property without a setter":
         (lambda: set_refused(tl.QuantumCircuit(2, 2), "global_phase").endswith(
-            "of 'QuantumCircuit' object has no setter"), True),
+            "of 'QuantumCircuit' object has no setter" if sys.version_info >= (3, 11)
+            else "can't set attribute"), True),
 }
 
 
