@@ -8,8 +8,12 @@ import ctypes
 
 import _testcapi
 
+# allocation_failure.so's functions, for the programs here and for the one that fails the
+# allocations of a backend's worker thread (worker_allocation_failure_program.py), which arms it on
+# that thread.
 shim = ctypes.CDLL(None)
 shim.fail_allocation.argtypes = [ctypes.c_long]
+shim.fail_allocations.argtypes = [ctypes.c_long, ctypes.c_long]
 
 
 def arm(kind, n):

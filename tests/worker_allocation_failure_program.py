@@ -13,7 +13,6 @@ then the roads. Prints a line before each trial (the road, the arming and n), so
 that ends names where, and a last line of JSON: per road and arming, the trials and how many
 ended in ERROR."""
 
-import ctypes
 import json
 import re
 import sys
@@ -22,9 +21,8 @@ import time
 import weakref
 
 import TavironLib as tl
+from allocation_failure_hooks import shim
 
-shim = ctypes.CDLL(None)
-shim.fail_allocations.argtypes = [ctypes.c_long, ctypes.c_long]
 # How memory runs out on the worker at its allocation n: which of the allocations after it fail
 # too, until the main thread disarms (every `then`-th; 0: none). Every one of them, as when memory
 # stays short; every third one, as when a few small allocations still find room, so that a
